@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+// The program's one title: the About window's caption and every message box.
+inline QString appTitle()
+{
+    return QStringLiteral("Music Player");
+}

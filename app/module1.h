@@ -1,0 +1,19 @@
+#pragma once
+
+#include "playlist/pathtable.h"
+
+#include <QByteArray>
+#include <QString>
+
+// State shared by the windows for the whole run; nothing of it is saved.
+struct Module1
+{
+    PathTable songs;
+    QByteArray curfile;  // full path of the song last started
+    QString titletext;   // "Playing Song Title:" and the title, for the marquee
+    QString folderpath;  // folder last chosen in the folder window
+    // Flags: -1 on, 0 off.
+    qint16 repeatmode = 0;
+    qint16 intromode = 0;
+    qint16 randommode = 0;
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+class QWidget;
+
+// Twips are 1/1440 inch: 15 to a pixel at 96 dpi.
+int twipsToPixels(double twips, double dpi);
+
+// Pixels for twips on the screen that w is (or will be) shown on.
+int twips(const QWidget *w, double twips);
+
+// Pixels back to twips on w's screen.
+double pixelsToTwips(const QWidget *w, int pixels);

@@ -1,0 +1,265 @@
+#include "playback/gstengine.h"
+
+#include <QMetaObject>
+
+#include <gst/gst.h>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// GstPlayFlags of playbin: audio only, volume applied in software.
+constexpr guint PlayFlagAudio = 1u << 1;
+constexpr guint PlayFlagSoftVolume = 1u << 4;
+
+QString describe(const GError *err)
+{
+    if (err->domain == GST_RESOURCE_ERROR) {
+        switch (err->code) {
+        case GST_RESOURCE_ERROR_NOT_FOUND:
+            return QStringLiteral("The file was not found.");
+        case GST_RESOURCE_ERROR_OPEN_READ:
+        case GST_RESOURCE_ERROR_READ:
+        case GST_RESOURCE_ERROR_NOT_AUTHORIZED:
+            return QStringLiteral("The file cannot be read.");
+        case GST_RESOURCE_ERROR_OPEN_WRITE:
+        case GST_RESOURCE_ERROR_OPEN_READ_WRITE:
+        case GST_RESOURCE_ERROR_BUSY:
+        case GST_RESOURCE_ERROR_FAILED:
+            return QStringLiteral("No sound output is available.");
+        default:
+            break;
+        }
+    }
+    if (err->domain == GST_STREAM_ERROR) {
+        switch (err->code) {
+        case GST_STREAM_ERROR_TYPE_NOT_FOUND:
+        case GST_STREAM_ERROR_WRONG_TYPE:
+            return QStringLiteral("This is not an audio file.");
+        case GST_STREAM_ERROR_CODEC_NOT_FOUND:
+            return QStringLiteral("No decoder for this audio format is installed.");
+        case GST_STREAM_ERROR_DECODE:
+        case GST_STREAM_ERROR_DEMUX:
+        case GST_STREAM_ERROR_FORMAT:
+            return QStringLiteral("The file is damaged or not an audio file.");
+        default:
+            break;
+        }
+    }
+    if (err->domain == GST_CORE_ERROR && err->code == GST_CORE_ERROR_MISSING_PLUGIN)
+        return QStringLiteral("No decoder for this audio format is installed.");
+    return QString::fromUtf8(err->message);
+}
+
+} // namespace
+
+struct GstEngine::Private
+{
+    GstElement *playbin = nullptr;
+    GstBus *bus = nullptr;
+    QByteArray file;
+    State state = State::Stopped;
+    double volume = 1.0;
+    double duration = 0.0;
+};
+
+GstEngine::GstEngine(QObject *parent) : QObject(parent), d(std::make_unique<Private>()) {}
+
+GstEngine::~GstEngine()
+{
+    if (d->playbin) {
+        gst_element_set_state(d->playbin, GST_STATE_NULL);
+        gst_bus_remove_watch(d->bus);
+        gst_object_unref(d->bus);
+        gst_object_unref(d->playbin);
+    }
+}
+
+bool GstEngine::ensurePipeline()
+{
+    if (d->playbin)
+        return true;
+    if (!gst_is_initialized() && !gst_init_check(nullptr, nullptr, nullptr))
+        return false;
+    d->playbin = gst_element_factory_make("playbin", nullptr);
+    if (!d->playbin)
+        return false;
+    gst_object_ref_sink(d->playbin);
+    g_object_set(d->playbin, "flags", PlayFlagAudio | PlayFlagSoftVolume, "volume", d->volume, nullptr);
+    d->bus = gst_element_get_bus(d->playbin);
+    gst_bus_add_watch(d->bus, reinterpret_cast<GstBusFunc>(&GstEngine::busCallback), this);
+    return true;
+}
+
+void GstEngine::setFile(const QByteArray &path)
+{
+    stop();
+    d->file = path;
+}
+
+QByteArray GstEngine::file() const
+{
+    return d->file;
+}
+
+void GstEngine::play()
+{
+    if (d->state == State::Playing || d->file.isEmpty())
+        return;
+    if (d->state == State::Paused) {
+        gst_element_set_state(d->playbin, GST_STATE_PLAYING);
+        setState(State::Playing);
+        return;
+    }
+    // Checked on the raw bytes: the name is never re-encoded.
+    struct stat st;
+    if (::stat(d->file.constData(), &st) != 0) {
+        fail(errno == ENOENT || errno == ENOTDIR ? QStringLiteral("The file was not found.")
+                                                 : QStringLiteral("The file cannot be read."));
+        return;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        fail(QStringLiteral("This is not an audio file."));
+        return;
+    }
+    if (::access(d->file.constData(), R_OK) != 0) {
+        fail(QStringLiteral("The file cannot be read."));
+        return;
+    }
+    if (!ensurePipeline()) {
+        fail(QStringLiteral("The audio system (GStreamer playbin) is not available."));
+        return;
+    }
+    GError *err = nullptr;
+    gchar *uri = g_filename_to_uri(d->file.constData(), nullptr, &err);
+    if (!uri) {
+        fail(err ? QString::fromUtf8(err->message) : QStringLiteral("The file name is not valid."));
+        g_clear_error(&err);
+        return;
+    }
+    g_object_set(d->playbin, "uri", uri, nullptr);
+    g_free(uri);
+    d->duration = 0.0;
+    setState(State::Playing);
+    if (gst_element_set_state(d->playbin, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+        // The bus carries the reason; it is reported from there.
+        return;
+    }
+}
+
+void GstEngine::pause()
+{
+    if (d->state != State::Playing)
+        return;
+    gst_element_set_state(d->playbin, GST_STATE_PAUSED);
+    setState(State::Paused);
+}
+
+void GstEngine::stop()
+{
+    if (d->playbin)
+        gst_element_set_state(d->playbin, GST_STATE_NULL); // also drops queued bus messages
+    d->duration = 0.0;
+    setState(State::Stopped);
+}
+
+GstEngine::State GstEngine::state() const
+{
+    return d->state;
+}
+
+double GstEngine::position() const
+{
+    gint64 pos = 0;
+    if (d->state == State::Stopped || !d->playbin
+        || !gst_element_query_position(d->playbin, GST_FORMAT_TIME, &pos) || pos < 0)
+        return 0.0;
+    return double(pos) / GST_SECOND;
+}
+
+double GstEngine::duration() const
+{
+    return d->duration;
+}
+
+void GstEngine::seek(double seconds)
+{
+    if (d->state == State::Stopped || !d->playbin)
+        return;
+    gst_element_seek_simple(d->playbin, GST_FORMAT_TIME,
+                            GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT),
+                            gint64(qMax(0.0, seconds) * GST_SECOND));
+}
+
+void GstEngine::setVolume(double volume)
+{
+    d->volume = qBound(0.0, volume, 1.0);
+    if (d->playbin)
+        g_object_set(d->playbin, "volume", d->volume, nullptr);
+}
+
+double GstEngine::volume() const
+{
+    return d->volume;
+}
+
+void GstEngine::setState(State state)
+{
+    if (d->state == state)
+        return;
+    d->state = state;
+    emit stateChanged(state);
+}
+
+void GstEngine::fail(const QString &message)
+{
+    stop();
+    // Never from inside play(): the caller's handler runs to its end first.
+    QMetaObject::invokeMethod(this, [this, message] { emit error(message); }, Qt::QueuedConnection);
+}
+
+int GstEngine::busCallback(void *, void *message, void *self)
+{
+    static_cast<GstEngine *>(self)->handleBusMessage(message);
+    return G_SOURCE_CONTINUE;
+}
+
+void GstEngine::handleBusMessage(void *m)
+{
+    auto *message = static_cast<GstMessage *>(m);
+    switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_EOS:
+        if (d->state == State::Stopped)
+            return;
+        stop();
+        emit endOfStream();
+        break;
+    case GST_MESSAGE_ERROR: {
+        if (d->state == State::Stopped)
+            return;
+        GError *err = nullptr;
+        gst_message_parse_error(message, &err, nullptr);
+        const QString text = err ? describe(err) : QStringLiteral("The file cannot be played.");
+        g_clear_error(&err);
+        stop();
+        emit error(text);
+        break;
+    }
+    case GST_MESSAGE_DURATION_CHANGED:
+    case GST_MESSAGE_ASYNC_DONE: {
+        gint64 len = 0;
+        if (d->state != State::Stopped && gst_element_query_duration(d->playbin, GST_FORMAT_TIME, &len) && len > 0) {
+            const double seconds = double(len) / GST_SECOND;
+            if (seconds != d->duration) {
+                d->duration = seconds;
+                emit durationChanged(seconds);
+            }
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+// Plays one audio file at a time through a GStreamer playbin restricted to
+// audio. GStreamer is initialised and the pipeline built on the first play,
+// not before. Bus messages arrive through the GLib main context that Qt's
+// event loop runs, so every signal is emitted on the UI thread.
+class GstEngine : public QObject
+{
+    Q_OBJECT
+public:
+    enum class State { Stopped, Playing, Paused };
+    Q_ENUM(State)
+
+    explicit GstEngine(QObject *parent = nullptr);
+    ~GstEngine() override;
+
+    // The file the next play() opens from its start; stops what plays.
+    void setFile(const QByteArray &path);
+    QByteArray file() const;
+
+    // Opens the file and plays from its start when stopped, resumes when paused.
+    void play();
+    void pause();
+    void stop();
+
+    State state() const;
+    double position() const;  // seconds, 0 when stopped
+    double duration() const;  // seconds, 0 while unknown
+    void seek(double seconds);
+    void setVolume(double volume);  // 0..1
+    double volume() const;
+
+signals:
+    void stateChanged(GstEngine::State state);
+    void durationChanged(double seconds);
+    void endOfStream();
+    void error(const QString &message);
+
+private:
+    struct Private;
+    void setState(State state);
+    void fail(const QString &message);
+    bool ensurePipeline();
+    void handleBusMessage(void *message);
+    static int busCallback(void *bus, void *message, void *self);
+
+    std::unique_ptr<Private> d;
+};

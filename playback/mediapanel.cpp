@@ -1,0 +1,183 @@
+#include "playback/mediapanel.h"
+
+#include "app/twips.h"
+#include "playlist/songtitle.h"
+
+#include <QLabel>
+#include <QSlider>
+#include <QStyle>
+#include <QToolButton>
+
+namespace {
+
+QString clock(double seconds)
+{
+    const int s = int(seconds);
+    return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+MediaPanel::MediaPanel(QWidget *parent)
+    : MediaComponent(parent),
+      m_playPause(new QToolButton(this)),
+      m_stop(new QToolButton(this)),
+      m_seek(new QSlider(Qt::Horizontal, this)),
+      m_time(new QLabel(this)),
+      m_message(new QLabel(this)),
+      m_status(new QLabel(this)),
+      m_volume(new QSlider(Qt::Horizontal, this))
+{
+    setFocusPolicy(Qt::TabFocus);
+    m_playPause->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+    m_playPause->setToolTip(tr("Play"));
+    m_playPause->setAutoRaise(true);
+    m_stop->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
+    m_stop->setToolTip(tr("Stop"));
+    m_stop->setAutoRaise(true);
+    m_seek->setToolTip(tr("Position"));
+    m_seek->setEnabled(false);
+    m_seek->setFocusPolicy(Qt::NoFocus);
+    m_volume->setRange(0, 100);
+    m_volume->setValue(100);
+    m_volume->setToolTip(tr("Volume"));
+    m_volume->setFocusPolicy(Qt::NoFocus);
+    m_time->setText(clock(0) + QStringLiteral(" / ") + clock(0));
+    m_time->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_message->setStyleSheet(QStringLiteral("color: #b00000;"));
+    m_message->hide();
+    m_status->setText(tr("Stopped"));
+    for (QLabel *label : {m_time, m_message, m_status}) {
+        QFont f = label->font();
+        f.setPointSizeF(7.5);
+        label->setFont(f);
+    }
+
+    connect(m_playPause, &QToolButton::clicked, this, [this] {
+        if (m_engine.state() == GstEngine::State::Playing)
+            m_engine.pause();
+        else
+            play();
+    });
+    connect(m_stop, &QToolButton::clicked, this, &MediaPanel::stop);
+    connect(m_seek, &QSlider::sliderReleased, this, [this] { m_engine.seek(m_seek->value() / 10.0); });
+    connect(m_volume, &QSlider::valueChanged, this, [this](int v) { m_engine.setVolume(v / 100.0); });
+    connect(&m_engine, &GstEngine::stateChanged, this, &MediaPanel::onStateChanged);
+    connect(&m_engine, &GstEngine::durationChanged, this, &MediaPanel::refreshTime);
+    connect(&m_engine, &GstEngine::endOfStream, this, [this] { emit endOfStream(0); });
+    connect(&m_engine, &GstEngine::error, this, &MediaPanel::onError);
+    m_refresh.setInterval(250);
+    connect(&m_refresh, &QTimer::timeout, this, &MediaPanel::refreshTime);
+}
+
+void MediaPanel::setFileName(const QByteArray &path)
+{
+    m_fileName = path;
+    // An empty name (a cancelled Open) leaves what plays alone.
+    if (path.isEmpty())
+        return;
+    m_engine.setFile(path);
+    m_message->hide();
+    m_seek->show();
+    m_status->setToolTip(displayText(path));
+}
+
+QByteArray MediaPanel::fileName() const
+{
+    return m_fileName;
+}
+
+void MediaPanel::play()
+{
+    if (m_fileName.isEmpty())
+        return;
+    m_engine.play();
+}
+
+void MediaPanel::stop()
+{
+    m_engine.stop();
+}
+
+float MediaPanel::currentPosition() const
+{
+    return float(m_engine.position());
+}
+
+QString MediaPanel::message() const
+{
+    return m_message->isHidden() ? QString() : m_message->text();
+}
+
+void MediaPanel::onStateChanged(GstEngine::State state)
+{
+    const bool playing = state == GstEngine::State::Playing;
+    m_playPause->setIcon(style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+    m_playPause->setToolTip(playing ? tr("Pause") : tr("Play"));
+    m_seek->setEnabled(state != GstEngine::State::Stopped);
+    switch (state) {
+    case GstEngine::State::Playing:
+        m_status->setText(tr("Playing"));
+        m_message->hide();
+        m_seek->show();
+        m_refresh.start();
+        break;
+    case GstEngine::State::Paused:
+        m_status->setText(tr("Paused"));
+        m_refresh.stop();
+        break;
+    case GstEngine::State::Stopped:
+        m_status->setText(tr("Stopped"));
+        m_refresh.stop();
+        break;
+    }
+    refreshTime();
+}
+
+void MediaPanel::onError(const QString &message)
+{
+    const QString name = displayText(songTitle(m_engine.file()));
+    const QString text = name.isEmpty() ? message : tr("Cannot play %1: %2").arg(name, message);
+    m_message->setText(text);
+    m_message->setToolTip(text);
+    m_seek->hide();
+    m_message->show();
+    m_status->setText(tr("Error"));
+    emit error(text);
+}
+
+void MediaPanel::refreshTime()
+{
+    const double length = m_engine.duration();
+    const double pos = m_engine.position();
+    m_time->setText(clock(pos) + QStringLiteral(" / ") + clock(length));
+    if (!m_seek->isSliderDown()) {
+        m_seek->setRange(0, int(length * 10));
+        m_seek->setValue(int(pos * 10));
+    }
+}
+
+void MediaPanel::resizeEvent(QResizeEvent *event)
+{
+    MediaComponent::resizeEvent(event);
+    layoutFace();
+}
+
+void MediaPanel::layoutFace()
+{
+    const int w = width();
+    const int button = twips(this, 360);
+    const int row = twips(this, 420);
+    const int timeWidth = twips(this, 1140);
+    m_playPause->setGeometry(0, 0, button, row);
+    m_stop->setGeometry(button, 0, button, row);
+    const int seekLeft = 2 * button + twips(this, 60);
+    m_seek->setGeometry(seekLeft, 0, qMax(0, w - seekLeft - timeWidth), row);
+    m_message->setGeometry(seekLeft, 0, qMax(0, w - seekLeft - timeWidth), row);
+    m_time->setGeometry(w - timeWidth, 0, timeWidth, row);
+    // Lower corners only: the middle of the lower part belongs to what lies in front.
+    const int lowerTop = twips(this, 540);
+    m_status->setGeometry(twips(this, 60), lowerTop, twips(this, 1200), twips(this, 270));
+    const int volumeLeft = twips(this, 3060);
+    m_volume->setGeometry(volumeLeft, lowerTop, qMax(0, w - volumeLeft - twips(this, 60)), twips(this, 270));
+}

@@ -1,0 +1,74 @@
+#include "playlist/playlistfile.h"
+
+#include "playlist/pathtable.h"
+#include "playlist/songtitle.h"
+
+#include <QFile>
+
+namespace PlaylistFile {
+
+QString path(const QString &folder)
+{
+    if (folder.endsWith(QLatin1Char('/')))
+        return folder + QLatin1String("songs.ini");
+    return folder + QLatin1String("/songs.ini");
+}
+
+std::vector<QByteArray> splitLines(const QByteArray &data, int maxLines)
+{
+    std::vector<QByteArray> lines;
+    qsizetype start = 0;
+    const qsizetype size = data.size();
+    while (start < size && int(lines.size()) < maxLines) {
+        qsizetype end = data.indexOf('\n', start);
+        const qsizetype next = end < 0 ? size : end + 1;
+        if (end < 0)
+            end = size;
+        else if (end > start && data.at(end - 1) == '\r')
+            --end;
+        lines.emplace_back(data.constData() + start, end - start);
+        start = next;
+    }
+    return lines;
+}
+
+ReadResult read(const QString &file, int maxLines)
+{
+    ReadResult result;
+    QFile f(file);
+    if (!f.exists())
+        return result;
+    result.exists = true;
+    if (!f.open(QIODevice::ReadOnly)) {
+        result.error = f.errorString();
+        return result;
+    }
+    const QByteArray data = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        result.error = f.errorString();
+        return result;
+    }
+    result.lines = splitLines(data, maxLines);
+    return result;
+}
+
+QString listLine(int position, const QByteArray &path)
+{
+    return QString::number(position + 1) + QLatin1String(":   ") + displayText(songTitle(path));
+}
+
+QStringList load(const QString &folder, PathTable &songs, QString *error)
+{
+    ReadResult file = read(path(folder), PathTable::Capacity);
+    if (error)
+        *error = file.error;
+    QStringList lines;
+    lines.reserve(qsizetype(file.lines.size()));
+    for (int a = 0; a < int(file.lines.size()); ++a) {
+        lines.append(listLine(a, file.lines[a]));
+        songs.set(a, std::move(file.lines[a]));
+    }
+    return lines;
+}
+
+} // namespace PlaylistFile

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The text after the last '/', the whole path when it has none, empty when it
+// ends with one. A backslash is an ordinary character.
+QByteArray songTitle(const QByteArray &path);
+
+// A path's bytes as text for display; undecodable bytes show as U+FFFD.
+QString displayText(const QByteArray &bytes);

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the player needs to build and play; with
+# "--tests", also those its tests need. Exits non-zero when something is
+# missing and this user cannot install it.
+set -euo pipefail
+
+packages=(g++ make cmake pkg-config qt6-base-dev qt6-qpa-plugins
+          libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
+          gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+          gstreamer1.0-plugins-ugly gstreamer1.0-libav fonts-liberation)
+if [[ "${1:-}" == "--tests" ]]; then
+  packages+=(xvfb xauth openbox)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+if [[ $(id -u) -eq 0 ]]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -q
+  apt-get install -y -q --no-install-recommends "${missing[@]}"
+else
+  echo "These packages are missing. Install them as root, then run this again:" >&2
+  echo "  sudo apt-get install -y ${missing[*]}" >&2
+  exit 1
+fi

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "playback/mediacomponent.h"
+
+#include <QStringList>
+
+// Records every call in order; the test fires the notifications itself.
+class FakeMediaComponent : public MediaComponent
+{
+    Q_OBJECT
+public:
+    using MediaComponent::MediaComponent;
+
+    void setFileName(const QByteArray &path) override
+    {
+        m_fileName = path;
+        calls << QStringLiteral("setFileName(%1)").arg(QString::fromUtf8(path));
+    }
+    QByteArray fileName() const override { return m_fileName; }
+    void play() override { calls << QStringLiteral("play"); }
+    void stop() override { calls << QStringLiteral("stop"); }
+    float currentPosition() const override { return position; }
+
+    void finish() { emit endOfStream(0); }
+    void fail(const QString &message) { emit error(message); }
+
+    QStringList calls;
+    float position = 0.0f;
+    // Lets a test make the component report another name than it was given.
+    void reportName(const QByteArray &name) { m_fileName = name; }
+
+private:
+    QByteArray m_fileName;
+};

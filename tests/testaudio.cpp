@@ -1,0 +1,58 @@
+#include "testaudio.h"
+
+#include <QFile>
+#include <QtEndian>
+
+#include <cmath>
+
+namespace {
+
+void put32(QByteArray &out, quint32 v)
+{
+    char b[4];
+    qToLittleEndian(v, b);
+    out.append(b, 4);
+}
+
+void put16(QByteArray &out, quint16 v)
+{
+    char b[2];
+    qToLittleEndian(v, b);
+    out.append(b, 2);
+}
+
+} // namespace
+
+bool writeWav(const QString &path, double seconds, int frequency)
+{
+    const quint32 rate = 8000;
+    const quint32 frames = quint32(seconds * rate);
+    QByteArray out;
+    out.append("RIFF");
+    put32(out, 36 + frames * 2);
+    out.append("WAVEfmt ");
+    put32(out, 16);
+    put16(out, 1);        // PCM
+    put16(out, 1);        // mono
+    put32(out, rate);
+    put32(out, rate * 2); // bytes per second
+    put16(out, 2);        // block align
+    put16(out, 16);       // bits per sample
+    out.append("data");
+    put32(out, frames * 2);
+    for (quint32 i = 0; i < frames; ++i)
+        put16(out, quint16(qint16(8000 * std::sin(2 * M_PI * frequency * i / rate))));
+    return writeBytes(path, out);
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}

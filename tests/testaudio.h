@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+// Writes a 16-bit mono PCM WAV file holding a sine tone of the given length.
+bool writeWav(const QString &path, double seconds, int frequency = 440);
+
+// Writes bytes to path, creating or replacing it.
+bool writeBytes(const QString &path, const QByteArray &bytes);
+QByteArray readBytes(const QString &path);

@@ -1,0 +1,164 @@
+#include "playback/mediapanel.h"
+#include "testaudio.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The real GStreamer component. A machine without a sound card plays into a
+// clocked fake sink, so lengths and positions are still real time.
+class TestGstEngine : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void playsToItsEndOnce_data();
+    void playsToItsEndOnce();
+    void stopStopsWithoutEndOfMedia();
+    void unplayableFileRaisesError_data();
+    void unplayableFileRaisesError();
+    void usableAfterError();
+    void newNameStopsWhatPlays();
+    void emptyNameLeavesPlaybackAlone();
+
+private:
+    QString wav(const QString &name, double seconds);
+    QTemporaryDir m_dir;
+};
+
+void TestGstEngine::init()
+{
+    QVERIFY(m_dir.isValid());
+}
+
+QString TestGstEngine::wav(const QString &name, double seconds)
+{
+    const QString path = m_dir.filePath(name);
+    if (!QFile::exists(path))
+        writeWav(path, seconds);
+    return path;
+}
+
+void TestGstEngine::playsToItsEndOnce_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("wav") << wav(QStringLiteral("short.wav"), 0.8);
+    QTest::newRow("mp3") << QStringLiteral(FIXTURES_DIR "/tone.mp3");
+}
+
+void TestGstEngine::playsToItsEndOnce()
+{
+    QFETCH(QString, file);
+    MediaPanel panel;
+    QSignalSpy ends(&panel, &MediaComponent::endOfStream);
+    QSignalSpy errors(&panel, &MediaComponent::error);
+    panel.setFileName(QFile::encodeName(file));
+    QCOMPARE(panel.fileName(), QFile::encodeName(file));
+    panel.play();
+    QTRY_VERIFY_WITH_TIMEOUT(panel.currentPosition() > 0.1f, 5000);
+    const float early = panel.currentPosition();
+    QTest::qWait(200);
+    QVERIFY2(panel.currentPosition() > early, "position does not grow");
+    QTRY_COMPARE_WITH_TIMEOUT(ends.count(), 1, 10000);
+    QTest::qWait(300);
+    QCOMPARE(ends.count(), 1);
+    QCOMPARE(errors.count(), 0);
+    QCOMPARE(panel.engine()->state(), GstEngine::State::Stopped);
+    QVERIFY(panel.engine()->duration() == 0.0 || panel.currentPosition() == 0.0f);
+}
+
+void TestGstEngine::stopStopsWithoutEndOfMedia()
+{
+    MediaPanel panel;
+    QSignalSpy ends(&panel, &MediaComponent::endOfStream);
+    panel.setFileName(QFile::encodeName(wav(QStringLiteral("stop.wav"), 1.0)));
+    panel.play();
+    QTRY_VERIFY_WITH_TIMEOUT(panel.currentPosition() > 0.1f, 5000);
+    panel.stop();
+    QCOMPARE(panel.engine()->state(), GstEngine::State::Stopped);
+    QCOMPARE(panel.currentPosition(), 0.0f);
+    QTest::qWait(1500); // past where the file would have ended
+    QCOMPARE(ends.count(), 0);
+}
+
+void TestGstEngine::unplayableFileRaisesError_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("content"); // empty: the file is not created
+    QTest::newRow("missing") << QStringLiteral("missing.mp3") << QByteArray();
+    QTest::newRow("text") << QStringLiteral("notes.mp3") << QByteArray("just some words, not audio\n").repeated(50);
+    QTest::newRow("empty file") << QStringLiteral("empty.wav") << QByteArray("\0", 1).left(0);
+    QTest::newRow("folder") << QStringLiteral("folder.mp3") << QByteArray("<dir>");
+}
+
+void TestGstEngine::unplayableFileRaisesError()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, content);
+    const QString path = m_dir.filePath(file);
+    if (content == "<dir>")
+        QVERIFY(QDir(m_dir.path()).mkpath(file));
+    else if (QTest::currentDataTag() != QLatin1String("missing"))
+        QVERIFY(writeBytes(path, content));
+    MediaPanel panel;
+    QSignalSpy ends(&panel, &MediaComponent::endOfStream);
+    QSignalSpy errors(&panel, &MediaComponent::error);
+    panel.setFileName(QFile::encodeName(path));
+    panel.play();
+    QCOMPARE(errors.count(), 0); // never from inside play()
+    QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 5000);
+    QTest::qWait(300);
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(ends.count(), 0);
+    const QString message = errors.first().first().toString();
+    QVERIFY2(message.contains(file), qPrintable(message));
+    QCOMPARE(panel.message(), message);
+    QCOMPARE(panel.engine()->state(), GstEngine::State::Stopped);
+}
+
+void TestGstEngine::usableAfterError()
+{
+    MediaPanel panel;
+    QSignalSpy ends(&panel, &MediaComponent::endOfStream);
+    QSignalSpy errors(&panel, &MediaComponent::error);
+    QVERIFY(writeBytes(m_dir.filePath(QStringLiteral("bad.wav")), QByteArray(4000, 'x')));
+    panel.setFileName(QFile::encodeName(m_dir.filePath(QStringLiteral("bad.wav"))));
+    panel.play();
+    QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 5000);
+    panel.setFileName(QFile::encodeName(wav(QStringLiteral("good.wav"), 0.5)));
+    QVERIFY(panel.message().isEmpty());
+    panel.play();
+    QTRY_COMPARE_WITH_TIMEOUT(ends.count(), 1, 5000);
+    QCOMPARE(errors.count(), 1);
+}
+
+void TestGstEngine::newNameStopsWhatPlays()
+{
+    MediaPanel panel;
+    QSignalSpy ends(&panel, &MediaComponent::endOfStream);
+    panel.setFileName(QFile::encodeName(wav(QStringLiteral("first.wav"), 1.0)));
+    panel.play();
+    QTRY_VERIFY_WITH_TIMEOUT(panel.currentPosition() > 0.1f, 5000);
+    panel.setFileName(QFile::encodeName(wav(QStringLiteral("second.wav"), 0.4)));
+    QCOMPARE(panel.engine()->state(), GstEngine::State::Stopped);
+    panel.play();
+    QTRY_COMPARE_WITH_TIMEOUT(ends.count(), 1, 5000);
+    QTest::qWait(1000); // the first file's end never comes
+    QCOMPARE(ends.count(), 1);
+}
+
+void TestGstEngine::emptyNameLeavesPlaybackAlone()
+{
+    MediaPanel panel;
+    panel.setFileName(QFile::encodeName(wav(QStringLiteral("keep.wav"), 1.0)));
+    panel.play();
+    QTRY_VERIFY_WITH_TIMEOUT(panel.currentPosition() > 0.1f, 5000);
+    panel.setFileName(QByteArray());
+    QCOMPARE(panel.fileName(), QByteArray());
+    QCOMPARE(panel.engine()->state(), GstEngine::State::Playing);
+    panel.play(); // nothing is named: nothing new starts
+    QCOMPARE(panel.engine()->state(), GstEngine::State::Playing);
+}
+
+QTEST_MAIN(TestGstEngine)
+#include "tst_gstengine.moc"
