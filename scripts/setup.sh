@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(g++ make cmake pkg-config qt6-base-dev qt6-qpa-plugins
           libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
           gstreamer1.0-plugins-base gstreamer1.0-plugins-good
-          gstreamer1.0-plugins-ugly gstreamer1.0-libav fonts-liberation)
+          gstreamer1.0-plugins-ugly gstreamer1.0-libav fonts-liberation libxcb1-dev)
 if [[ "${1:-}" == "--tests" ]]; then
   packages+=(xvfb xauth openbox)
 fi
