@@ -1,9 +1,12 @@
 #pragma once
 
+#include "playback/randomsource.h"
 #include "playlist/pathtable.h"
 
 #include <QByteArray>
 #include <QString>
+
+#include <memory>
 
 // State shared by the windows for the whole run; nothing of it is saved.
 struct Module1
@@ -16,4 +19,6 @@ struct Module1
     qint16 repeatmode = 0;
     qint16 intromode = 0;
     qint16 randommode = 0;
+    // The run's one generator; never seeded by the program.
+    std::unique_ptr<RandomSource> random = std::make_unique<DefaultRandom>();
 };

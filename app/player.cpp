@@ -5,6 +5,7 @@
 #include "app/module1.h"
 #include "app/twips.h"
 #include "playback/mediacomponent.h"
+#include "playback/playbackcontrol.h"
 #include "playlist/playlistfile.h"
 #include "playlist/playlistmodel.h"
 
@@ -74,6 +75,9 @@ player::player(Module1 &module, MediaComponent *component, const QString &folder
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(500);
     Timer1->start();
+
+    m_playback = new PlaybackControl(module, *this);
+    connect(m_playback, &PlaybackControl::message, this, &player::showMessage);
 
     Form_Load();
 }

@@ -5,6 +5,7 @@
 #include <functional>
 
 class MediaComponent;
+class PlaybackControl;
 class PlaylistModel;
 struct Module1;
 class QAction;
@@ -29,6 +30,7 @@ public:
     void Form_Load();
 
     QString folder() const { return m_folder; }
+    PlaybackControl *playback() const { return m_playback; }
     int selectedPosition() const;
     void selectPosition(int p);
     void clearList();
@@ -77,6 +79,7 @@ private:
     void showMessage(const QString &text);
 
     Module1 &m_module;
+    PlaybackControl *m_playback = nullptr;
     QString m_folder;
     std::function<void()> m_exit;
 };

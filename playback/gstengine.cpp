@@ -63,6 +63,7 @@ struct GstEngine::Private
     State state = State::Stopped;
     double volume = 1.0;
     double duration = 0.0;
+    bool started = false; // playing() sent for this opening
 };
 
 GstEngine::GstEngine(QObject *parent) : QObject(parent), d(std::make_unique<Private>()) {}
@@ -142,6 +143,7 @@ void GstEngine::play()
     g_object_set(d->playbin, "uri", uri, nullptr);
     g_free(uri);
     d->duration = 0.0;
+    d->started = false;
     setState(State::Playing);
     if (gst_element_set_state(d->playbin, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
         // The bus carries the reason; it is reported from there.
@@ -245,6 +247,17 @@ void GstEngine::handleBusMessage(void *m)
         g_clear_error(&err);
         stop();
         emit error(text);
+        break;
+    }
+    case GST_MESSAGE_STATE_CHANGED: {
+        if (GST_MESSAGE_SRC(message) != GST_OBJECT(d->playbin) || d->started || d->state != State::Playing)
+            return;
+        GstState newState = GST_STATE_NULL;
+        gst_message_parse_state_changed(message, nullptr, &newState, nullptr);
+        if (newState == GST_STATE_PLAYING) {
+            d->started = true;
+            emit playing();
+        }
         break;
     }
     case GST_MESSAGE_DURATION_CHANGED:

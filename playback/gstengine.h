@@ -40,6 +40,7 @@ signals:
     void stateChanged(GstEngine::State state);
     void durationChanged(double seconds);
     void endOfStream();
+    void playing(); // the opened file has begun to play
     void error(const QString &message);
 
 private:

@@ -11,6 +11,7 @@
 //   stops what plays. fileName() returns the name last set.
 // - endOfStream() is raised once each time the media plays to its end, never
 //   after stop() and never for a file that cannot be played.
+// - playing() is raised when the named media has opened and begun to play.
 // - error() is raised instead when the named file cannot be played; it comes
 //   later, from the event loop, never from inside play().
 // - currentPosition() is in seconds; 0 when nothing is loaded.
@@ -28,5 +29,6 @@ public:
 
 signals:
     void endOfStream(qint32 result);
+    void playing();
     void error(const QString &message);
 };

@@ -66,6 +66,7 @@ MediaPanel::MediaPanel(QWidget *parent)
     connect(&m_engine, &GstEngine::durationChanged, this, &MediaPanel::refreshTime);
     connect(&m_engine, &GstEngine::endOfStream, this, [this] { emit endOfStream(0); });
     connect(&m_engine, &GstEngine::error, this, &MediaPanel::onError);
+    connect(&m_engine, &GstEngine::playing, this, &MediaComponent::playing);
     m_refresh.setInterval(250);
     connect(&m_refresh, &QTimer::timeout, this, &MediaPanel::refreshTime);
 }

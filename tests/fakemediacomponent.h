@@ -13,7 +13,7 @@ public:
 
     void setFileName(const QByteArray &path) override
     {
-        m_fileName = path;
+        m_fileName = reportAs.isEmpty() ? path : reportAs;
         calls << QStringLiteral("setFileName(%1)").arg(QString::fromUtf8(path));
     }
     QByteArray fileName() const override { return m_fileName; }
@@ -22,12 +22,13 @@ public:
     float currentPosition() const override { return position; }
 
     void finish() { emit endOfStream(0); }
+    void startPlaying() { emit playing(); }
     void fail(const QString &message) { emit error(message); }
 
     QStringList calls;
     float position = 0.0f;
-    // Lets a test make the component report another name than it was given.
-    void reportName(const QByteArray &name) { m_fileName = name; }
+    // When set, the name the component reports back instead of the one given.
+    QByteArray reportAs;
 
 private:
     QByteArray m_fileName;

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <random>
+
+// Uniform single-precision draws in [0, 1).
+class RandomSource
+{
+public:
+    virtual ~RandomSource() = default;
+    virtual float next() = 0;
+};
+
+// The run's generator: a fixed default seed that the program never changes,
+// so the same actions give the same draws at every start.
+class DefaultRandom : public RandomSource
+{
+public:
+    float next() override;
+
+private:
+    std::mt19937 m_engine; // default-constructed: the standard default seed
+};

@@ -1,0 +1,76 @@
+#include "app/module1.h"
+#include "app/player.h"
+#include "playback/mediapanel.h"
+#include "playback/playbackcontrol.h"
+#include "playlist/playlistfile.h"
+#include "testaudio.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+// Songs following each other through the real GStreamer component.
+class TestPlaybackGst : public QObject
+{
+    Q_OBJECT
+private slots:
+    void songsFollowInOrderAndWrap();
+    void brokenSongsStopAfterFailuresInARow();
+};
+
+void TestPlaybackGst::songsFollowInOrderAndWrap()
+{
+    QTemporaryDir dir;
+    QByteArray list;
+    for (const char *name : {"one.wav", "two.wav", "three.wav"}) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QVERIFY(writeWav(path, 0.3));
+        list += QFile::encodeName(path) + "\r\n";
+    }
+    QVERIFY(writeBytes(PlaylistFile::path(dir.path()), list));
+    Module1 module;
+    auto *panel = new MediaPanel;
+    player window(module, panel, dir.path());
+    QStringList started;
+    connect(panel, &MediaComponent::playing, this,
+            [&] { started << QString::fromUtf8(panel->fileName()).section(QLatin1Char('/'), -1); });
+    QSignalSpy errors(panel, &MediaComponent::error);
+    window.selectPosition(0);
+    window.playback()->StartSong(PlaybackControl::Caller::DoubleClick);
+    QTRY_VERIFY_WITH_TIMEOUT(started.size() >= 4, 15000);
+    window.mp->stop();
+    QCOMPARE(started.mid(0, 4), (QStringList{"one.wav", "two.wav", "three.wav", "one.wav"}));
+    QCOMPARE(errors.count(), 0);
+}
+
+void TestPlaybackGst::brokenSongsStopAfterFailuresInARow()
+{
+    QTemporaryDir dir;
+    QByteArray list;
+    for (int i = 0; i < 4; ++i) {
+        const QString path = dir.filePath(QStringLiteral("broken%1.mp3").arg(i));
+        QVERIFY(writeBytes(path, QByteArray("this is not audio at all\n").repeated(40)));
+        list += QFile::encodeName(path) + "\r\n";
+    }
+    list += QFile::encodeName(dir.filePath(QStringLiteral("missing.wav"))) + "\r\n";
+    QVERIFY(writeBytes(PlaylistFile::path(dir.path()), list));
+    Module1 module;
+    auto *panel = new MediaPanel;
+    player window(module, panel, dir.path());
+    QSignalSpy errors(panel, &MediaComponent::error);
+    QSignalSpy messages(window.playback(), &PlaybackControl::message);
+    window.selectPosition(0);
+    window.playback()->StartSong(PlaybackControl::Caller::DoubleClick);
+    QTRY_COMPARE_WITH_TIMEOUT(messages.count(), 1, 15000);
+    QTest::qWait(1000);
+    QCOMPARE(errors.count(), 5); // min(10, 5) failures, then nothing more
+    QCOMPARE(messages.count(), 1);
+    QCOMPARE(panel->engine()->state(), GstEngine::State::Stopped);
+    QVERIFY(!panel->message().isEmpty());
+}
+
+QTEST_MAIN(TestPlaybackGst)
+#include "tst_playback_gst.moc"
