@@ -53,6 +53,16 @@ QString describe(const GError *err)
     return QString::fromUtf8(err->message);
 }
 
+// libmpg123 is small; libav's MPEG audio decoders tie with it on rank and
+// would win on name, pulling its whole codec and filter stack into memory.
+void preferMpg123()
+{
+    if (GstPluginFeature *feature = gst_registry_lookup_feature(gst_registry_get(), "mpg123audiodec")) {
+        gst_plugin_feature_set_rank(feature, GST_RANK_PRIMARY);
+        gst_object_unref(feature);
+    }
+}
+
 } // namespace
 
 struct GstEngine::Private
@@ -82,8 +92,11 @@ bool GstEngine::ensurePipeline()
 {
     if (d->playbin)
         return true;
-    if (!gst_is_initialized() && !gst_init_check(nullptr, nullptr, nullptr))
-        return false;
+    if (!gst_is_initialized()) {
+        if (!gst_init_check(nullptr, nullptr, nullptr))
+            return false;
+        preferMpg123();
+    }
     d->playbin = gst_element_factory_make("playbin", nullptr);
     if (!d->playbin)
         return false;
