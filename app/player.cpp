@@ -6,6 +6,7 @@
 #include "app/twips.h"
 #include "playback/mediacomponent.h"
 #include "playback/playbackcontrol.h"
+#include "playlist/playlistcommands.h"
 #include "playlist/playlistfile.h"
 #include "playlist/playlistmodel.h"
 
@@ -16,6 +17,7 @@
 #include <QListView>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
 
@@ -78,6 +80,11 @@ player::player(Module1 &module, MediaComponent *component, const QString &folder
 
     m_playback = new PlaybackControl(module, *this);
     connect(m_playback, &PlaybackControl::message, this, &player::showMessage);
+    m_commands = new PlaylistCommands(module, *this);
+    connect(m_commands, &PlaylistCommands::message, this, &player::showMessage);
+    connect(this, &player::Label2_Click, m_commands, &PlaylistCommands::Label2_Click);
+    for (QLabel *label : {Label1, plist, Label2})
+        label->installEventFilter(this);
 
     Form_Load();
 }
@@ -239,6 +246,24 @@ void player::closeEvent(QCloseEvent *event)
     Timer2->stop();
     mp->stop();
     QMainWindow::closeEvent(event);
+}
+
+bool player::eventFilter(QObject *watched, QEvent *event)
+{
+    // A label's click: the left button let go over the label it went down on.
+    if (event->type() == QEvent::MouseButtonRelease) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        auto *label = qobject_cast<QLabel *>(watched);
+        if (label && mouse->button() == Qt::LeftButton && label->rect().contains(mouse->position().toPoint())) {
+            if (label == Label1)
+                emit Label1_Click();
+            else if (label == plist)
+                emit plist_Click();
+            else if (label == Label2)
+                emit Label2_Click();
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void player::showMessage(const QString &text)

@@ -6,6 +6,7 @@
 
 class MediaComponent;
 class PlaybackControl;
+class PlaylistCommands;
 class PlaylistModel;
 struct Module1;
 class QAction;
@@ -31,10 +32,13 @@ public:
 
     QString folder() const { return m_folder; }
     PlaybackControl *playback() const { return m_playback; }
+    PlaylistCommands *commands() const { return m_commands; }
     int selectedPosition() const;
     void selectPosition(int p);
     void clearList();
     void centreOnScreen();
+    // A message box titled with the program's title, OK only, not blocking.
+    void showMessage(const QString &text);
     // What the Exit commands call after closing every window.
     void setExitHandler(std::function<void()> handler) { m_exit = std::move(handler); }
 
@@ -68,18 +72,24 @@ public:
     QAction *ext;
     QAction *ex;
 
+signals:
+    void Label1_Click();
+    void plist_Click();
+    void Label2_Click();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildControls();
     void buildMenus();
     QAction *addItem(QMenu *menu, const char *name, const QString &caption, const QKeySequence &shortcut);
     void exitProgram();
-    void showMessage(const QString &text);
 
     Module1 &m_module;
     PlaybackControl *m_playback = nullptr;
+    PlaylistCommands *m_commands = nullptr;
     QString m_folder;
     std::function<void()> m_exit;
 };

@@ -1,0 +1,78 @@
+#include "playlist/addfoldersongs.h"
+
+#include "app/module1.h"
+#include "playlist/playlistedit.h"
+#include "playlist/playlistfile.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+namespace {
+
+bool isSong(const QByteArray &path, bool allTypes)
+{
+    const qsizetype dot = path.lastIndexOf('.');
+    const QByteArray ext = (dot < 0 ? path : path.mid(dot + 1)).toUpper();
+    if (ext == "MP3" || ext == "WAV")
+        return true;
+    return allTypes && (ext == "MP1" || ext == "MP2" || ext == "CDA" || ext == "SND");
+}
+
+} // namespace
+
+std::vector<QByteArray> songFilesIn(const QByteArray &folder, bool allTypes, QString *error)
+{
+    std::vector<QByteArray> found;
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir) {
+        if (error)
+            *error = QStringLiteral("The folder %1 cannot be read: %2")
+                         .arg(QFile::decodeName(folder), QString::fromLocal8Bit(std::strerror(errno)));
+        return found;
+    }
+    const QByteArray prefix = folder.endsWith('/') ? folder : folder + '/';
+    while (dirent *entry = ::readdir(dir)) {
+        const QByteArray path = prefix + entry->d_name;
+        if (entry->d_type != DT_REG) {
+            struct stat st;
+            if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN)
+                continue;
+            if (::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+                continue;
+        }
+        if (!PlaylistEdit::hasLineBreak(path) && isSong(path, allTypes))
+            found.push_back(path);
+    }
+    ::closedir(dir);
+    std::sort(found.begin(), found.end(), [](const QByteArray &a, const QByteArray &b) {
+        const int c = ::strcasecmp(a.constData(), b.constData());
+        return c != 0 ? c < 0 : a < b;
+    });
+    return found;
+}
+
+FolderScan AddFolderSongs(const Module1 &module, const QString &programFolder)
+{
+    FolderScan scan;
+    if (module.folderpath.isEmpty()) {
+        scan.clearList = true;
+        return scan;
+    }
+    const bool existed = QFile::exists(PlaylistFile::path(programFolder));
+    // Only the branch that appends to an existing playlist empties the list;
+    // the list is empty whenever there is no playlist file.
+    scan.clearList = existed;
+    const std::vector<QByteArray> songs = songFilesIn(QFile::encodeName(module.folderpath), existed, &scan.error);
+    if (!scan.error.isEmpty())
+        return scan;
+    scan.error = PlaylistEdit::appendSongs(programFolder, songs);
+    if (scan.error.isEmpty())
+        scan.added = int(songs.size());
+    return scan;
+}
