@@ -2,6 +2,8 @@
 #include "app/module1.h"
 #include "app/player.h"
 #include "playback/mediapanel.h"
+#include "playlist/addfoldersongs.h"
+#include "playlist/playlistcommands.h"
 #include "playlist/playlistfile.h"
 #include "playlist/playlistmodel.h"
 
@@ -12,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -44,6 +47,8 @@ void writePlaylist(const QString &folder, int entries)
     QFile f(PlaylistFile::path(folder));
     f.open(QIODevice::WriteOnly | QIODevice::Truncate);
     f.write(data);
+    f.flush();
+    ::fsync(f.handle()); // as the player leaves it: already on disk
 }
 
 double peakRssMiB()
@@ -83,7 +88,38 @@ int main(int argc, char *argv[])
 
     PathTable songs;
     const double parse = medianMs(51, [] {}, [&] { PlaylistFile::load(dir.path(), songs); });
-    std::printf("read_and_format_10001: %.3f ms\n", parse);
+    std::printf("read_10001: %.3f ms\n", parse);
+
+    // Delete one entry: rewrite of songs.ini (flushed to disk) and reload.
+    const double del = medianMs(31, [&] {
+        writePlaylist(dir.path(), 10001);
+        window.clearList();
+        window.Form_Load();
+        window.selectPosition(5000);
+    }, [&] {
+        window.commands()->del_Click();
+        window.slist->doItemsLayout();
+    });
+    std::printf("delete_10001: %.3f ms\n", del);
+
+    // Ok in the folder window on a folder of 10000 songs: scan, write, reload.
+    QTemporaryDir album;
+    for (int i = 0; i < 10000; ++i) {
+        QFile f(album.filePath(QStringLiteral("Track %1.mp3").arg(i, 5, 10, QLatin1Char('0'))));
+        f.open(QIODevice::WriteOnly);
+    }
+    module->folderpath = album.path();
+    const double scan = medianMs(11, [&] {
+        writePlaylist(dir.path(), 0);
+        window.clearList();
+        window.Form_Load();
+    }, [&] {
+        if (AddFolderSongs(*module, dir.path()).clearList)
+            window.clearList();
+        window.Form_Load();
+        window.slist->doItemsLayout();
+    });
+    std::printf("scan_10000: %.3f ms\n", scan);
 
     std::printf("entries: %d count\n", window.slistModel->rowCount());
     std::printf("peak_rss: %.1f MiB\n", peakRssMiB());

@@ -108,7 +108,7 @@ QString appendSongs(const QString &folder, const std::vector<QByteArray> &lines)
         return error;
     terminate(data);
     for (const QByteArray &line : lines)
-        data += line + LineEnd;
+        data.append(line).append(LineEnd);
     return replacePlaylist(folder, data);
 }
 
@@ -140,10 +140,10 @@ QString deleteEntry(const QString &folder, int position, const QByteArray &targe
         }
     }
     QByteArray kept;
-    kept.reserve(data.size() + 2);
+    kept.reserve(data.size() + 2 * qsizetype(lines.size()));
     for (int i = 0; i < int(lines.size()); ++i) {
         if (i != skip)
-            kept += lines[i] + LineEnd;
+            kept.append(lines[i]).append(LineEnd);
     }
     return replacePlaylist(folder, kept);
 }

@@ -57,18 +57,14 @@ QString listLine(int position, const QByteArray &path)
     return QString::number(position + 1) + QLatin1String(":   ") + displayText(songTitle(path));
 }
 
-QStringList load(const QString &folder, PathTable &songs, QString *error)
+std::vector<QByteArray> load(const QString &folder, PathTable &songs, QString *error)
 {
     ReadResult file = read(path(folder), PathTable::Capacity);
     if (error)
         *error = file.error;
-    QStringList lines;
-    lines.reserve(qsizetype(file.lines.size()));
-    for (int a = 0; a < int(file.lines.size()); ++a) {
-        lines.append(listLine(a, file.lines[a]));
-        songs.set(a, std::move(file.lines[a]));
-    }
-    return lines;
+    for (int a = 0; a < int(file.lines.size()); ++a)
+        songs.set(a, file.lines[a]); // shared, not copied
+    return std::move(file.lines);
 }
 
 } // namespace PlaylistFile

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QStringList>
 
 #include <vector>
 
@@ -26,10 +25,11 @@ struct ReadResult
 
 ReadResult read(const QString &file, int maxLines);
 
-// Reads the playlist of folder into slots 0..n-1 of songs (at most the table's
-// capacity) and returns the list line of each entry: "<n>:   <title>".
-QStringList load(const QString &folder, PathTable &songs, QString *error = nullptr);
+// Reads the playlist of folder into slots 0..n-1 of songs (at most the
+// table's capacity) and returns those paths.
+std::vector<QByteArray> load(const QString &folder, PathTable &songs, QString *error = nullptr);
 
+// The list's line for the entry at position: "<position + 1>:   <title>".
 QString listLine(int position, const QByteArray &path);
 
 } // namespace PlaylistFile

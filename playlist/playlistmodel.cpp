@@ -1,32 +1,44 @@
 #include "playlist/playlistmodel.h"
 
+#include "playlist/playlistfile.h"
+
 PlaylistModel::PlaylistModel(QObject *parent) : QAbstractListModel(parent) {}
 
 int PlaylistModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_lines.size());
+    return parent.isValid() ? 0 : int(m_rows.size());
 }
 
 QVariant PlaylistModel::data(const QModelIndex &index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_lines.size())
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= int(m_rows.size()))
         return {};
-    return m_lines.at(index.row());
+    return line(index.row());
 }
 
-void PlaylistModel::append(const QStringList &lines)
+QString PlaylistModel::line(int row) const
 {
-    if (lines.isEmpty())
+    if (row < 0 || row >= int(m_rows.size()))
+        return QString();
+    const Row &r = m_rows[size_t(row)];
+    return PlaylistFile::listLine(r.number - 1, r.path);
+}
+
+void PlaylistModel::append(const std::vector<QByteArray> &paths)
+{
+    if (paths.empty())
         return;
-    const int first = int(m_lines.size());
-    beginInsertRows(QModelIndex(), first, first + int(lines.size()) - 1);
-    m_lines.append(lines);
+    const int first = int(m_rows.size());
+    beginInsertRows(QModelIndex(), first, first + int(paths.size()) - 1);
+    m_rows.reserve(m_rows.size() + paths.size());
+    for (size_t i = 0; i < paths.size(); ++i)
+        m_rows.push_back({int(i) + 1, paths[i]});
     endInsertRows();
 }
 
 void PlaylistModel::clear()
 {
     beginResetModel();
-    m_lines.clear();
+    m_rows.clear();
     endResetModel();
 }

@@ -1,10 +1,14 @@
 #pragma once
 
 #include <QAbstractListModel>
-#include <QStringList>
+#include <QByteArray>
 
-// The lines the list shows. Holds only its text: entries find their path by
-// position in the path table.
+#include <vector>
+
+// The lines the list shows: entry k of a load is "k:   " and the song title of
+// its path. Each row keeps its own copy of the path it was loaded with (shared,
+// not copied), so rows appended by an earlier load keep their text; other
+// code finds an entry's path by its position in the path table.
 class PlaylistModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -14,10 +18,16 @@ public:
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
-    void append(const QStringList &lines);
+    // Appends one row per path, numbered from 1.
+    void append(const std::vector<QByteArray> &paths);
     void clear();
-    QString line(int row) const { return m_lines.value(row); }
+    QString line(int row) const;
 
 private:
-    QStringList m_lines;
+    struct Row
+    {
+        int number;
+        QByteArray path;
+    };
+    std::vector<Row> m_rows;
 };

@@ -8,6 +8,19 @@
 
 using ByteList = QList<QByteArray>;
 
+namespace {
+
+// What the list shows for a load.
+QStringList listLines(const std::vector<QByteArray> &paths)
+{
+    QStringList lines;
+    for (int p = 0; p < int(paths.size()); ++p)
+        lines << PlaylistFile::listLine(p, paths[p]);
+    return lines;
+}
+
+} // namespace
+
 class TestPlaylistFile : public QObject
 {
     Q_OBJECT
@@ -107,7 +120,7 @@ void TestPlaylistFile::load()
     QVERIFY(writeBytes(PlaylistFile::path(dir.path()), file));
     PathTable songs;
     QString error;
-    QCOMPARE(PlaylistFile::load(dir.path(), songs, &error), lines);
+    QCOMPARE(listLines(PlaylistFile::load(dir.path(), songs, &error)), lines);
     QVERIFY(error.isEmpty());
     for (int p = 0; p < paths.size(); ++p)
         QCOMPARE(songs.at(p), paths.at(p));
@@ -119,7 +132,7 @@ void TestPlaylistFile::missingFileLoadsNothing()
     QTemporaryDir dir;
     PathTable songs;
     QString error = QStringLiteral("stale");
-    QVERIFY(PlaylistFile::load(dir.path(), songs, &error).isEmpty());
+    QVERIFY(PlaylistFile::load(dir.path(), songs, &error).empty());
     QVERIFY(error.isEmpty());
     QVERIFY(!QFile::exists(PlaylistFile::path(dir.path())));
 }
@@ -133,7 +146,7 @@ void TestPlaylistFile::longFileLoadsCapacityAndKeepsFile()
     const QString file = PlaylistFile::path(dir.path());
     QVERIFY(writeBytes(file, data));
     PathTable songs;
-    const QStringList lines = PlaylistFile::load(dir.path(), songs);
+    const QStringList lines = listLines(PlaylistFile::load(dir.path(), songs));
     QCOMPARE(lines.size(), PathTable::Capacity);
     QCOMPARE(lines.last(), QStringLiteral("10001:   10000.mp3"));
     QCOMPARE(songs.at(PathTable::Capacity - 1), QByteArray("/m/10000.mp3"));
@@ -147,7 +160,7 @@ void TestPlaylistFile::shorterReloadKeepsHigherSlots()
     QVERIFY(writeBytes(PlaylistFile::path(dir.path()), "/a\r\n/b\r\n/c\r\n"));
     PlaylistFile::load(dir.path(), songs);
     QVERIFY(writeBytes(PlaylistFile::path(dir.path()), "/z\r\n"));
-    QCOMPARE(PlaylistFile::load(dir.path(), songs).size(), 1);
+    QCOMPARE(PlaylistFile::load(dir.path(), songs).size(), size_t(1));
     QCOMPARE(songs.at(0), QByteArray("/z"));
     QCOMPARE(songs.at(1), QByteArray("/b"));
     QCOMPARE(songs.at(2), QByteArray("/c"));
@@ -159,7 +172,7 @@ void TestPlaylistFile::pathBytesSurviveUndecodable()
     const QByteArray latin1Path("/m/caf\xe9 \xff.mp3");
     QVERIFY(writeBytes(PlaylistFile::path(dir.path()), latin1Path + "\r\n"));
     PathTable songs;
-    const QStringList lines = PlaylistFile::load(dir.path(), songs);
+    const QStringList lines = listLines(PlaylistFile::load(dir.path(), songs));
     QCOMPARE(songs.at(0), latin1Path);
     QCOMPARE(lines.size(), 1);
     QVERIFY(lines.first().startsWith(QStringLiteral("1:   caf")));
@@ -172,7 +185,7 @@ void TestPlaylistFile::unreadableFileReportsError()
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("songs.ini")));
     PathTable songs;
     QString error;
-    QVERIFY(PlaylistFile::load(dir.path(), songs, &error).isEmpty());
+    QVERIFY(PlaylistFile::load(dir.path(), songs, &error).empty());
     QVERIFY(!error.isEmpty());
 }
 

@@ -1,0 +1,66 @@
+#include "playlist/playlistedit.h"
+#include "playlist/playlistfile.h"
+#include "testaudio.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+// A process killed at any moment while it changes the playlist leaves a
+// complete playlist behind: never empty, never a torn line.
+class TestCrashSafety : public QObject
+{
+    Q_OBJECT
+private slots:
+    void killedWriterLeavesCompletePlaylist();
+};
+
+void TestCrashSafety::killedWriterLeavesCompletePlaylist()
+{
+    QTemporaryDir dir;
+    const QString songs = dir.filePath(QStringLiteral("album"));
+    QVERIFY(QDir().mkpath(songs));
+    for (int i = 0; i < 20; ++i)
+        QVERIFY(writeBytes(songs + QStringLiteral("/s%1.mp3").arg(i), "x"));
+    QByteArray initial;
+    for (int i = 0; i < 10001; ++i)
+        initial += "/m/orig" + QByteArray::number(i) + ".mp3\r\n";
+    const QString playlist = PlaylistFile::path(dir.path());
+    QVERIFY(writeBytes(playlist, initial));
+
+    const QRegularExpression entry(QStringLiteral("^(/m/(orig|new)\\d+\\.mp3|%1/s\\d+\\.mp3)$")
+                                       .arg(QRegularExpression::escape(songs)));
+    QRandomGenerator random(20261222);
+    int midWrite = 0;
+    const int kills = 40;
+    for (int k = 0; k < kills; ++k) {
+        QProcess child;
+        child.start(QStringLiteral(CHURN_PATH), {dir.path(), songs});
+        QVERIFY(child.waitForStarted());
+        QVERIFY(child.waitForReadyRead(10000));
+        QTest::qSleep(int(random.bounded(5, 120)));
+        QCOMPARE(child.state(), QProcess::Running); // it died by itself: see its output
+        const bool tempPresent = QFile::exists(PlaylistEdit::tempPath(dir.path()));
+        ::kill(pid_t(child.processId()), SIGKILL);
+        QVERIFY(child.waitForFinished(10000));
+        midWrite += tempPresent;
+
+        const QByteArray data = readBytes(playlist);
+        QVERIFY2(data.size() > 0, "the playlist is empty");
+        QVERIFY2(data.endsWith("\r\n"), "the last line is torn");
+        const std::vector<QByteArray> lines = PlaylistFile::splitLines(data, 1 << 30);
+        QVERIFY(lines.size() > 9000);
+        for (const QByteArray &line : lines)
+            QVERIFY2(entry.match(QString::fromUtf8(line)).hasMatch(), line.constData());
+    }
+    qInfo("%d of %d kills came while a new playlist was being written", midWrite, kills);
+    QVERIFY(midWrite > 0);
+}
+
+QTEST_GUILESS_MAIN(TestCrashSafety)
+#include "tst_crashsafety.moc"
