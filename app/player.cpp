@@ -1,8 +1,11 @@
 #include "app/player.h"
 
+#include "about/frmabout.h"
+#include "about/sysinfostandin.h"
 #include "app/appicon.h"
 #include "app/apptitle.h"
 #include "app/module1.h"
+#include "app/panelfold.h"
 #include "app/twips.h"
 #include "playback/mediacomponent.h"
 #include "playback/playbackcontrol.h"
@@ -24,6 +27,27 @@
 namespace {
 
 const QColor Navy(0, 0, 128);
+
+// The main window's outer size as the fold sees it.
+class PlayerFrame : public WindowFrame
+{
+public:
+    explicit PlayerFrame(QWidget &w) : m_w(w) {}
+    double twipsPerPixel() const override { return pixelsToTwips(&m_w, 1); }
+    int outerHeight() const override { return m_w.frameGeometry().height(); }
+    void setOuterHeight(int pixels) override
+    {
+        m_w.setFixedHeight(qMax(0, pixels - (m_w.frameGeometry().height() - m_w.height())));
+    }
+    void setOuterWidth(int pixels) override
+    {
+        m_w.setFixedWidth(qMax(0, pixels - (m_w.frameGeometry().width() - m_w.width())));
+    }
+    void repaintNow() override { m_w.repaint(); }
+
+private:
+    QWidget &m_w;
+};
 
 QFont arial(bool bold)
 {
@@ -68,6 +92,8 @@ player::player(Module1 &module, MediaComponent *component, const QString &folder
     buildControls();
     buildMenus();
     setFixedSize(sizeHint());
+    // The laid-out size holds from here; folding may make the client smaller.
+    centralWidget()->setMinimumSize(0, 0);
 
     Timer2 = new QTimer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
@@ -83,6 +109,8 @@ player::player(Module1 &module, MediaComponent *component, const QString &folder
     m_commands = new PlaylistCommands(module, *this);
     connect(m_commands, &PlaylistCommands::message, this, &player::showMessage);
     connect(this, &player::Label2_Click, m_commands, &PlaylistCommands::Label2_Click);
+    connect(this, &player::Label1_Click, this, &player::foldPanel);
+    connect(this, &player::plist_Click, this, &player::unfoldPanel);
     for (QLabel *label : {Label1, plist, Label2})
         label->installEventFilter(this);
 
@@ -94,7 +122,8 @@ player::~player() = default;
 void player::buildControls()
 {
     auto *client = new QWidget(this);
-    client->setFixedSize(twips(this, 4770), twips(this, 4485));
+    client->setMinimumSize(twips(this, 4770), twips(this, 4485));
+    client->resize(client->minimumSize());
     setCentralWidget(client);
     auto place = [this](QWidget *w, int left, int top, int width, int height) {
         w->setGeometry(twips(this, left), twips(this, top), twips(this, width), twips(this, height));
@@ -186,6 +215,7 @@ void player::buildMenus()
     ex = bar->addAction(QStringLiteral("E&xit"));
     ex->setObjectName(QStringLiteral("ex"));
 
+    connect(abtplay, &QAction::triggered, this, &player::abtplay_Click);
     connect(ext, &QAction::triggered, this, &player::exitProgram);
     connect(ex, &QAction::triggered, this, &player::exitProgram);
 }
@@ -231,6 +261,30 @@ void player::centreOnScreen()
     QRect frame = frameGeometry();
     frame.moveCenter(s->availableGeometry().center());
     move(frame.topLeft());
+}
+
+void player::abtplay_Click()
+{
+    if (!m_about)
+        m_about = std::make_unique<frmAbout>(std::make_unique<SysInfoStandIn>());
+    m_about->open();
+}
+
+void player::foldPanel()
+{
+    PlayerFrame frame(*this);
+    setPanelWidth(frame);
+    plist->show();
+    Label1->hide();
+    foldHeight(frame);
+}
+
+void player::unfoldPanel()
+{
+    PlayerFrame frame(*this);
+    setPanelWidth(frame);
+    unfoldHeight(frame);
+    Label1->show(); // plist stays shown behind it
 }
 
 void player::exitProgram()

@@ -3,7 +3,9 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <memory>
 
+class frmAbout;
 class MediaComponent;
 class PlaybackControl;
 class PlaylistCommands;
@@ -33,10 +35,16 @@ public:
     QString folder() const { return m_folder; }
     PlaybackControl *playback() const { return m_playback; }
     PlaylistCommands *commands() const { return m_commands; }
+    // The About object, made by the first About Player.
+    frmAbout *about() const { return m_about.get(); }
+    void abtplay_Click();
     int selectedPosition() const;
     void selectPosition(int p);
     void clearList();
     void centreOnScreen();
+    // The playlist part of the window folds away and back.
+    void foldPanel();
+    void unfoldPanel();
     // A message box titled with the program's title, OK only, not blocking.
     void showMessage(const QString &text);
     // What the Exit commands call after closing every window.
@@ -90,6 +98,7 @@ private:
     Module1 &m_module;
     PlaybackControl *m_playback = nullptr;
     PlaylistCommands *m_commands = nullptr;
+    std::unique_ptr<frmAbout> m_about;
     QString m_folder;
     std::function<void()> m_exit;
 };

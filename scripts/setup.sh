@@ -9,7 +9,7 @@ packages=(g++ make cmake pkg-config qt6-base-dev qt6-qpa-plugins
           gstreamer1.0-plugins-base gstreamer1.0-plugins-good
           gstreamer1.0-plugins-ugly gstreamer1.0-libav fonts-liberation libxcb1-dev)
 if [[ "${1:-}" == "--tests" ]]; then
-  packages+=(xvfb xauth openbox)
+  packages+=(xvfb xauth openbox x11-utils)
 fi
 
 missing=()

@@ -1,0 +1,21 @@
+#include "about/credits.h"
+
+QStringList creditRows()
+{
+    const QString title = QStringLiteral("...[ Software Eng ]");
+    return {QStringLiteral("Developed By"), QStringLiteral("Asha Verma") + title,
+            QStringLiteral("Daniel Okafor") + title, QStringLiteral("Lena Fischer") + title};
+}
+
+void creditsStep(Credits &credits)
+{
+    const QStringList rows = creditRows();
+    credits.top -= 50;
+    credits.caption = rows.value(credits.creditindex);
+    if (credits.top < 50) {
+        ++credits.creditindex;
+        credits.top = 600;
+    }
+    if (credits.creditindex > 3)
+        credits.creditindex = 0;
+}
