@@ -23,7 +23,7 @@ done
 if [[ $(id -u) -eq 0 ]]; then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -q
-  apt-get install -y -q --no-install-recommends "${missing[@]}"
+  apt-get install -y -q "${missing[@]}"
 else
   echo "These packages are missing. Install them as root, then run this again:" >&2
   echo "  sudo apt-get install -y ${missing[*]}" >&2

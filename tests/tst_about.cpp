@@ -7,7 +7,7 @@
 #include "fakemediacomponent.h"
 #include "fakeregistry.h"
 #include "playlist/playlistfile.h"
-#include "testaudio.h"
+#include "testsupport.h"
 
 #include <QAction>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "playlist/playlistedit.h"
 #include "playlist/playlistfile.h"
-#include "testaudio.h"
+#include "testsupport.h"
 
 #include <QDir>
 #include <QProcess>

@@ -1,5 +1,5 @@
 #include "playback/mediapanel.h"
-#include "testaudio.h"
+#include "testsupport.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

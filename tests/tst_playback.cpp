@@ -5,7 +5,7 @@
 #include "playback/playbackcontrol.h"
 #include "playlist/playlistfile.h"
 #include "playlist/playlistmodel.h"
-#include "testaudio.h"
+#include "testsupport.h"
 
 #include <QAction>
 #include <QLabel>

@@ -3,7 +3,7 @@
 #include "playback/mediapanel.h"
 #include "playback/playbackcontrol.h"
 #include "playlist/playlistfile.h"
-#include "testaudio.h"
+#include "testsupport.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -4,7 +4,7 @@
 #include "fakemediacomponent.h"
 #include "playlist/playlistfile.h"
 #include "playlist/playlistmodel.h"
-#include "testaudio.h"
+#include "testsupport.h"
 
 #include <QAction>
 #include <QFrame>
@@ -179,10 +179,7 @@ void TestPlayer::formLoadAppendsWithoutClearing()
 {
     makeWindow("C:\\a\\x.mp3\r\n/d/y.wav\r\n");
     m_window->Form_Load();
-    QStringList lines;
-    for (int r = 0; r < m_window->slistModel->rowCount(); ++r)
-        lines << m_window->slistModel->line(r);
-    QCOMPARE(lines, (QStringList{"1:   C:\\a\\x.mp3", "2:   y.wav", "1:   C:\\a\\x.mp3", "2:   y.wav"}));
+    QCOMPARE(listLines(*m_window->slistModel), (QStringList{"1:   C:\\a\\x.mp3", "2:   y.wav", "1:   C:\\a\\x.mp3", "2:   y.wav"}));
     QCOMPARE(m_module->songs.at(1), QByteArray("/d/y.wav"));
     QVERIFY(!m_module->songs.isSet(2));
 

@@ -8,7 +8,7 @@
 #include "playlist/playlistedit.h"
 #include "playlist/playlistfile.h"
 #include "playlist/playlistmodel.h"
-#include "testaudio.h"
+#include "testsupport.h"
 
 #include <QAction>
 #include <QDir>
@@ -44,7 +44,7 @@ private slots:
 
 private:
     void makeWindow(const QByteArray &songsIni, bool create = true);
-    QStringList listLines() const;
+    QStringList listLines() const { return ::listLines(*m_window->slistModel); }
     QString playlist() const { return PlaylistFile::path(m_dir->path()); }
     PlaylistCommands *commands() const { return m_window->commands(); }
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -75,14 +75,6 @@ void TestPlaylistCommands::makeWindow(const QByteArray &songsIni, bool create)
     m_mp = new FakeMediaComponent;
     m_window = std::make_unique<player>(*m_module, m_mp, m_dir->path());
     commands()->setDialog(std::make_unique<FakeOpenDialog>(&m_answer, &m_filterSeen));
-}
-
-QStringList TestPlaylistCommands::listLines() const
-{
-    QStringList lines;
-    for (int r = 0; r < m_window->slistModel->rowCount(); ++r)
-        lines << m_window->slistModel->line(r);
-    return lines;
 }
 
 void TestPlaylistCommands::filterString()

@@ -2,7 +2,7 @@
 #include "playlist/addfoldersongs.h"
 #include "playlist/playlistedit.h"
 #include "playlist/playlistfile.h"
-#include "testaudio.h"
+#include "testsupport.h"
 
 #include <QDir>
 #include <QTemporaryDir>

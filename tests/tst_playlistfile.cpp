@@ -1,7 +1,7 @@
 #include "playlist/pathtable.h"
 #include "playlist/playlistfile.h"
 #include "playlist/songtitle.h"
-#include "testaudio.h"
+#include "testsupport.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -3,7 +3,7 @@
 #include "app/twips.h"
 #include "fakemediacomponent.h"
 #include "playlist/playlistfile.h"
-#include "testaudio.h"
+#include "testsupport.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -8,7 +8,7 @@
 #include "playlist/playlistfile.h"
 #include "playlist/playlistmodel.h"
 #include "playlist/subplayer.h"
-#include "testaudio.h"
+#include "testsupport.h"
 
 #include <QDir>
 #include <QGroupBox>
@@ -45,7 +45,7 @@ private:
     void makeWindow(const QByteArray &songsIni, bool create = true);
     subplayer *openFolderWindow();
     void chooseFolder(subplayer *w, const QString &path);
-    QStringList listLines() const;
+    QStringList listLines() const { return ::listLines(*m_window->slistModel); }
     QString playlist() const { return PlaylistFile::path(m_dir->path()); }
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<Module1> m_module;
@@ -88,14 +88,6 @@ subplayer *TestSubplayer::openFolderWindow()
 void TestSubplayer::chooseFolder(subplayer *w, const QString &path)
 {
     w->dir->setPath(path);
-}
-
-QStringList TestSubplayer::listLines() const
-{
-    QStringList lines;
-    for (int r = 0; r < m_window->slistModel->rowCount(); ++r)
-        lines << m_window->slistModel->line(r);
-    return lines;
 }
 
 void TestSubplayer::layout()

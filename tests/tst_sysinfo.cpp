@@ -1,7 +1,7 @@
 #include "about/sysinfolauncher.h"
 #include "about/sysinfostandin.h"
 #include "fakeregistry.h"
-#include "testaudio.h"
+#include "testsupport.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,6 @@
-#include "testaudio.h"
+#include "testsupport.h"
+
+#include "playlist/playlistmodel.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -55,4 +57,12 @@ QByteArray readBytes(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList listLines(const PlaylistModel &model)
+{
+    QStringList lines;
+    for (int r = 0; r < model.rowCount(); ++r)
+        lines << model.line(r);
+    return lines;
 }
