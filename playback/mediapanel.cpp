@@ -29,6 +29,10 @@ MediaPanel::MediaPanel(QWidget *parent)
       m_volume(new QSlider(Qt::Horizontal, this))
 {
     setFocusPolicy(Qt::TabFocus);
+    m_playPause->setObjectName(QStringLiteral("playPause"));
+    m_stop->setObjectName(QStringLiteral("stopButton"));
+    m_seek->setObjectName(QStringLiteral("seek"));
+    m_time->setObjectName(QStringLiteral("time"));
     m_playPause->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
     m_playPause->setToolTip(tr("Play"));
     m_playPause->setAutoRaise(true);
@@ -54,13 +58,25 @@ MediaPanel::MediaPanel(QWidget *parent)
     }
 
     connect(m_playPause, &QToolButton::clicked, this, [this] {
-        if (m_engine.state() == GstEngine::State::Playing)
+        switch (m_engine.state()) {
+        case GstEngine::State::Playing:
             m_engine.pause();
-        else
+            break;
+        case GstEngine::State::Paused:
+            m_engine.play(); // resumes what plays, whatever name was set since
+            break;
+        case GstEngine::State::Stopped:
             play();
+            break;
+        }
     });
     connect(m_stop, &QToolButton::clicked, this, &MediaPanel::stop);
     connect(m_seek, &QSlider::sliderReleased, this, [this] { m_engine.seek(m_seek->value() / 10.0); });
+    // A click on the groove or a key moves the position at once.
+    connect(m_seek, &QSlider::actionTriggered, this, [this](int action) {
+        if (action != QAbstractSlider::SliderMove)
+            m_engine.seek(m_seek->sliderPosition() / 10.0);
+    });
     connect(m_volume, &QSlider::valueChanged, this, [this](int v) { m_engine.setVolume(v / 100.0); });
     connect(&m_engine, &GstEngine::stateChanged, this, &MediaPanel::onStateChanged);
     connect(&m_engine, &GstEngine::durationChanged, this, &MediaPanel::refreshTime);

@@ -1,7 +1,9 @@
 #include "playback/mediapanel.h"
 #include "testsupport.h"
 
+#include <QLabel>
 #include <QSignalSpy>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,6 +22,7 @@ private slots:
     void usableAfterError();
     void newNameStopsWhatPlays();
     void emptyNameLeavesPlaybackAlone();
+    void faceButtonsPauseResumeAndStop();
 
 private:
     QString wav(const QString &name, double seconds);
@@ -158,6 +161,32 @@ void TestGstEngine::emptyNameLeavesPlaybackAlone()
     QCOMPARE(panel.engine()->state(), GstEngine::State::Playing);
     panel.play(); // nothing is named: nothing new starts
     QCOMPARE(panel.engine()->state(), GstEngine::State::Playing);
+}
+
+void TestGstEngine::faceButtonsPauseResumeAndStop()
+{
+    MediaPanel panel;
+    auto *playPause = panel.findChild<QToolButton *>(QStringLiteral("playPause"));
+    auto *stop = panel.findChild<QToolButton *>(QStringLiteral("stopButton"));
+    auto *time = panel.findChild<QLabel *>(QStringLiteral("time"));
+    QVERIFY(playPause && stop && time);
+    playPause->click(); // nothing named yet: nothing plays
+    QCOMPARE(panel.engine()->state(), GstEngine::State::Stopped);
+    panel.setFileName(QFile::encodeName(wav(QStringLiteral("face.wav"), 2.0)));
+    playPause->click();
+    QTRY_VERIFY_WITH_TIMEOUT(panel.currentPosition() > 0.2f, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(time->text().endsWith(QStringLiteral("/ 0:02")), 5000);
+    playPause->click();
+    QCOMPARE(panel.engine()->state(), GstEngine::State::Paused);
+    const float held = panel.currentPosition();
+    QTest::qWait(300);
+    QVERIFY(qAbs(panel.currentPosition() - held) < 0.05f);
+    playPause->click();
+    QCOMPARE(panel.engine()->state(), GstEngine::State::Playing);
+    QTRY_VERIFY_WITH_TIMEOUT(panel.currentPosition() > held + 0.1f, 5000);
+    stop->click();
+    QCOMPARE(panel.engine()->state(), GstEngine::State::Stopped);
+    QCOMPARE(panel.currentPosition(), 0.0f);
 }
 
 QTEST_MAIN(TestGstEngine)
