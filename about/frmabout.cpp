@@ -4,6 +4,7 @@
 #include "about/sysinfolauncher.h"
 #include "app/appicon.h"
 #include "app/apptitle.h"
+#include "app/look.h"
 #include "app/twips.h"
 
 #include <QEvent>
@@ -14,19 +15,11 @@
 
 namespace {
 
-const QColor Navy(0, 0, 128);
+const QColor Navy = navy();
 
 const QString Description = QStringLiteral(
     "This is the music player that can be used to run mp3 or wav files. This is an demonstration software and if "
     "any problem  occurs it does not  matter and we are not resposponsible for any thing .");
-
-QFont arial(bool bold)
-{
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSizeF(8.25);
-    f.setBold(bold);
-    return f;
-}
 
 QLabel *colouredLabel(QWidget *parent, const QString &text, const QColor &back, const QColor &fore)
 {

@@ -3,7 +3,7 @@
 #include "about/frmabout.h"
 #include "about/sysinfostandin.h"
 #include "app/appicon.h"
-#include "app/apptitle.h"
+#include "app/look.h"
 #include "app/module1.h"
 #include "app/panelfold.h"
 #include "app/twips.h"
@@ -19,14 +19,13 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
 
 namespace {
 
-const QColor Navy(0, 0, 128);
+const QColor Navy = navy();
 
 // The main window's outer size as the fold sees it.
 class PlayerFrame : public WindowFrame
@@ -48,14 +47,6 @@ public:
 private:
     QWidget &m_w;
 };
-
-QFont arial(bool bold)
-{
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSizeF(8.25);
-    f.setBold(bold);
-    return f;
-}
 
 QFrame *etchedFrame(QWidget *parent, const char *name)
 {
@@ -322,7 +313,5 @@ bool player::eventFilter(QObject *watched, QEvent *event)
 
 void player::showMessage(const QString &text)
 {
-    auto *box = new QMessageBox(QMessageBox::NoIcon, appTitle(), text, QMessageBox::Ok, this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    showMessageBox(this, text);
 }

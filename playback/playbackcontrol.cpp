@@ -163,11 +163,6 @@ void PlaybackControl::Timer2_Timer()
 void PlaybackControl::mp_EndOfStream()
 {
     lastindex = qint16(m_window.selectedPosition());
-    playNext();
-}
-
-void PlaybackControl::playNext()
-{
     const PlayModes modes{m_module.repeatmode != 0, m_module.intromode != 0, m_module.randommode != 0};
     const auto next = nextPosition(modes, m_window.selectedPosition(), lastindex, entryCount(), *m_module.random);
     if (!next)

@@ -46,7 +46,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void playNext();
     void showTitle();
     int entryCount() const;
 

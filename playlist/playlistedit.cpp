@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -25,16 +24,9 @@ QString systemError(const QString &what, int err)
 // The current file's bytes; a missing file is empty, one that cannot be read is an error.
 QString readCurrent(const QString &folder, QByteArray &data, bool &exists)
 {
-    QFile f(PlaylistFile::path(folder));
-    exists = f.exists();
-    if (!exists)
-        return QString();
-    if (!f.open(QIODevice::ReadOnly))
-        return QStringLiteral("%1: %2").arg(f.fileName(), f.errorString());
-    data = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        return QStringLiteral("%1: %2").arg(f.fileName(), f.errorString());
-    return QString();
+    const QString file = PlaylistFile::path(folder);
+    const QString error = PlaylistFile::readAll(file, data, exists);
+    return error.isEmpty() ? error : QStringLiteral("%1: %2").arg(file, error);
 }
 
 // Every line ends with a line end, so an appended line never joins the last one.

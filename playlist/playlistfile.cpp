@@ -32,23 +32,25 @@ std::vector<QByteArray> splitLines(const QByteArray &data, int maxLines)
     return lines;
 }
 
+QString readAll(const QString &file, QByteArray &data, bool &exists)
+{
+    QFile f(file);
+    exists = f.exists();
+    if (!exists)
+        return QString();
+    if (!f.open(QIODevice::ReadOnly))
+        return f.errorString();
+    data = f.readAll();
+    return f.error() == QFileDevice::NoError ? QString() : f.errorString();
+}
+
 ReadResult read(const QString &file, int maxLines)
 {
     ReadResult result;
-    QFile f(file);
-    if (!f.exists())
-        return result;
-    result.exists = true;
-    if (!f.open(QIODevice::ReadOnly)) {
-        result.error = f.errorString();
-        return result;
-    }
-    const QByteArray data = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        result.error = f.errorString();
-        return result;
-    }
-    result.lines = splitLines(data, maxLines);
+    QByteArray data;
+    result.error = readAll(file, data, result.exists);
+    if (result.error.isEmpty())
+        result.lines = splitLines(data, maxLines);
     return result;
 }
 

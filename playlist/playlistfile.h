@@ -25,6 +25,10 @@ struct ReadResult
 
 ReadResult read(const QString &file, int maxLines);
 
+// The file's bytes into data; a missing file leaves data empty and exists
+// false. Returns why a file that exists could not be read, or empty text.
+QString readAll(const QString &file, QByteArray &data, bool &exists);
+
 // Reads the playlist of folder into slots 0..n-1 of songs (at most the
 // table's capacity) and returns those paths.
 std::vector<QByteArray> load(const QString &folder, PathTable &songs, QString *error = nullptr);

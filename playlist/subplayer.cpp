@@ -1,6 +1,6 @@
 #include "playlist/subplayer.h"
 
-#include "app/apptitle.h"
+#include "app/look.h"
 #include "app/module1.h"
 #include "app/player.h"
 #include "app/twips.h"
@@ -12,21 +12,8 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
-
-namespace {
-
-QFont boldFont(const char *family)
-{
-    QFont f{QString::fromLatin1(family)};
-    f.setPointSizeF(9.75);
-    f.setBold(true);
-    return f;
-}
-
-} // namespace
 
 subplayer::subplayer(Module1 &module, player *mainWindow, const QString &programFolder)
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
@@ -63,11 +50,11 @@ subplayer::subplayer(Module1 &module, player *mainWindow, const QString &program
     place(driv, 240, 240, 3495, 315);
     Command1 = new QPushButton(QStringLiteral("Ok"), fram);
     Command1->setObjectName(QStringLiteral("Command1"));
-    Command1->setFont(boldFont("Arial"));
+    Command1->setFont(pointFont(QStringLiteral("Arial"), 9.75, true));
     place(Command1, 4920, 1200, 735, 735);
     Command2 = new QPushButton(QStringLiteral("Cancel"), fram);
     Command2->setObjectName(QStringLiteral("Command2"));
-    Command2->setFont(boldFont("MS Sans Serif"));
+    Command2->setFont(pointFont(QStringLiteral("MS Sans Serif"), 9.75, true));
     place(Command2, 4680, 2040, 1215, 495);
     for (QPushButton *b : {Command1, Command2}) {
         b->setAutoDefault(false); // neither answers Enter
@@ -125,8 +112,5 @@ void subplayer::showMessage(const QString &text)
 {
     emit message(text);
     // Owned by the main window when there is one, so it outlives this window.
-    QWidget *owner = m_main && m_main->isVisible() ? static_cast<QWidget *>(m_main.data()) : this;
-    auto *box = new QMessageBox(QMessageBox::NoIcon, appTitle(), text, QMessageBox::Ok, owner);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    showMessageBox(m_main && m_main->isVisible() ? static_cast<QWidget *>(m_main.data()) : this, text);
 }

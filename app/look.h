@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+class QWidget;
+
+// The navy of captions, lists and the About window: RGB(0, 0, 128).
+inline QColor navy()
+{
+    return QColor(0, 0, 128);
+}
+
+QFont pointFont(const QString &family, double points, bool bold);
+
+// Arial 8.25 point, the face of the main window's controls.
+inline QFont arial(bool bold)
+{
+    return pointFont(QStringLiteral("Arial"), 8.25, bold);
+}
+
+// A message box titled with the program's title, OK only, no icon; it does
+// not block, and deletes itself when closed.
+void showMessageBox(QWidget *owner, const QString &text);
