@@ -99,6 +99,9 @@ AboutWindow::AboutWindow()
     cmdSysInfo->setObjectName(QStringLiteral("cmdSysInfo"));
     cmdSysInfo->setAutoDefault(false);
     place(cmdSysInfo, 4260, 3075, 1245, 345);
+    // The window's own face: the desktop's larger default would cut the caption off.
+    for (QPushButton *b : {cmdOK, cmdSysInfo})
+        b->setFont(arial(false));
 
     // The credits strip, in the system's colours rather than the navy around it.
     QPalette plain = Frame1->palette();

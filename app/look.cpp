@@ -4,6 +4,41 @@
 
 #include <QMessageBox>
 
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+double luminance(const QColor &c)
+{
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+// Body text needs at least this against its background (WCAG AA).
+constexpr double ReadableContrast = 4.5;
+
+} // namespace
+
+double contrastRatio(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QPalette navyTextPalette(QPalette palette)
+{
+    palette.setColor(QPalette::Text, navy());
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        if (contrastRatio(navy(), palette.color(group, QPalette::Base)) < ReadableContrast) {
+            palette.setColor(group, QPalette::Base, Qt::white);
+            palette.setColor(group, QPalette::AlternateBase, QColor(240, 240, 240));
+        }
+    }
+    return palette;
+}
+
 QFont pointFont(const QString &family, double points, bool bold)
 {
     QFont f(family);

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPalette>
 #include <QString>
 
 class QWidget;
@@ -11,6 +12,13 @@ inline QColor navy()
 {
     return QColor(0, 0, 128);
 }
+
+// Navy text on the palette's base, or on white where that base is too dark
+// for navy to be read (a dark desktop theme).
+QPalette navyTextPalette(QPalette palette);
+
+// WCAG contrast ratio of two colours, 1 to 21.
+double contrastRatio(const QColor &a, const QColor &b);
 
 QFont pointFont(const QString &family, double points, bool bold);
 

@@ -14,7 +14,7 @@ struct Module1
     PathTable songs;
     QByteArray curfile;  // full path of the song last started
     QString titletext;   // "Playing Song Title:" and the title, for the marquee
-    QString folderpath;  // folder last chosen in the folder window
+    QByteArray folderpath; // folder last chosen in the folder window, as the file system's bytes
     // Flags: -1 on, 0 off.
     qint16 repeatmode = 0;
     qint16 intromode = 0;

@@ -154,9 +154,7 @@ void player::buildControls()
     slist->setEditTriggers(QAbstractItemView::NoEditTriggers);
     slist->setUniformItemSizes(true); // keeps a 10001-entry layout cheap
     slist->setFont(arial(false));
-    QPalette listPal = slist->palette();
-    listPal.setColor(QPalette::Text, Navy);
-    slist->setPalette(listPal);
+    slist->setPalette(navyTextPalette(slist->palette()));
     place(slist, 120, 240, 4455, 2160);
     Label2->setBuddy(slist);
 

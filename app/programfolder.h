@@ -2,8 +2,13 @@
 
 #include <QString>
 
-// The folder that holds songs.ini: exeFolder when the user can write there,
-// otherwise dataFolder, created on demand. Empty when neither is usable.
+// Whether folder is this user's to keep songs.ini in: writable, owned by
+// the user, and not part of the installed system (/usr, /opt and the like).
+bool isUsersFolder(const QString &folder);
+
+// The folder that holds songs.ini: exeFolder when it is the user's (see
+// isUsersFolder), otherwise dataFolder, created on demand. Empty when
+// neither is usable.
 QString programFolder(const QString &exeFolder, const QString &dataFolder);
 
 // programFolder for this executable and this user's data folder.

@@ -108,7 +108,7 @@ int main(int argc, char *argv[])
         QFile f(album.filePath(QStringLiteral("Track %1.mp3").arg(i, 5, 10, QLatin1Char('0'))));
         f.open(QIODevice::WriteOnly);
     }
-    module->folderpath = album.path();
+    module->folderpath = QFile::encodeName(album.path());
     const double scan = medianMs(11, [&] {
         writePlaylist(dir.path(), 0);
         window.clearList();

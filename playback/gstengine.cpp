@@ -67,16 +67,23 @@ void preferMpg123()
 
 struct GstEngine::Private
 {
+    Output output = Output::Automatic;
     GstElement *playbin = nullptr;
+    GstElement *sink = nullptr;
     GstBus *bus = nullptr;
     QByteArray file;
     State state = State::Stopped;
     double volume = 1.0;
     double duration = 0.0;
     bool started = false; // playing() sent for this opening
+    // Counts openings, so an error queued for one is dropped once another began.
+    quint64 opening = 0;
 };
 
-GstEngine::GstEngine(QObject *parent) : QObject(parent), d(std::make_unique<Private>()) {}
+GstEngine::GstEngine(Output output, QObject *parent) : QObject(parent), d(std::make_unique<Private>())
+{
+    d->output = output;
+}
 
 GstEngine::~GstEngine()
 {
@@ -102,6 +109,13 @@ bool GstEngine::ensurePipeline()
         return false;
     gst_object_ref_sink(d->playbin);
     g_object_set(d->playbin, "flags", PlayFlagAudio | PlayFlagSoftVolume, "volume", d->volume, nullptr);
+    // Our own sink, so that a fallback to no output can be seen inside it.
+    d->sink = gst_element_factory_make(d->output == Output::Silent ? "fakesink" : "autoaudiosink", nullptr);
+    if (d->sink) {
+        if (d->output == Output::Silent)
+            g_object_set(d->sink, "sync", TRUE, nullptr);
+        g_object_set(d->playbin, "audio-sink", d->sink, nullptr); // playbin takes the floating ref
+    }
     d->bus = gst_element_get_bus(d->playbin);
     gst_bus_add_watch(d->bus, reinterpret_cast<GstBusFunc>(&GstEngine::busCallback), this);
     return true;
@@ -110,6 +124,7 @@ bool GstEngine::ensurePipeline()
 void GstEngine::setFile(const QByteArray &path)
 {
     stop();
+    ++d->opening;
     d->file = path;
 }
 
@@ -127,6 +142,7 @@ void GstEngine::play()
         setState(State::Playing);
         return;
     }
+    ++d->opening;
     // Checked on the raw bytes: the name is never re-encoded.
     struct stat st;
     if (::stat(d->file.constData(), &st) != 0) {
@@ -232,7 +248,34 @@ void GstEngine::fail(const QString &message)
 {
     stop();
     // Never from inside play(): the caller's handler runs to its end first.
-    QMetaObject::invokeMethod(this, [this, message] { emit error(message); }, Qt::QueuedConnection);
+    // By then another file may have been opened; this error is not its own.
+    const quint64 opening = d->opening;
+    QMetaObject::invokeMethod(
+        this,
+        [this, message, opening] {
+            if (opening == d->opening)
+                emit error(message);
+        },
+        Qt::QueuedConnection);
+}
+
+bool GstEngine::fellBackToFakeSink() const
+{
+    // autoaudiosink puts a fakesink inside itself when no device opens.
+    if (d->output != Output::Automatic || !d->sink || !GST_IS_BIN(d->sink))
+        return false;
+    bool fake = false;
+    GstIterator *it = gst_bin_iterate_recurse(GST_BIN(d->sink));
+    GValue item = G_VALUE_INIT;
+    while (!fake && gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
+        auto *element = GST_ELEMENT(g_value_get_object(&item));
+        GstElementFactory *factory = gst_element_get_factory(element);
+        fake = factory && g_strcmp0(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), "fakesink") == 0;
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(it);
+    return fake;
 }
 
 int GstEngine::busCallback(void *, void *message, void *self)
@@ -270,6 +313,8 @@ void GstEngine::handleBusMessage(void *m)
         if (newState == GST_STATE_PLAYING) {
             d->started = true;
             emit playing();
+            if (d->state == State::Playing && fellBackToFakeSink())
+                emit noSoundOutput();
         }
         break;
     }

@@ -16,8 +16,11 @@ class GstEngine : public QObject
 public:
     enum class State { Stopped, Playing, Paused };
     Q_ENUM(State)
+    // Automatic: the desktop's sound output. Silent: a clocked sink that
+    // plays in real time and makes no sound (for tests).
+    enum class Output { Automatic, Silent };
 
-    explicit GstEngine(QObject *parent = nullptr);
+    explicit GstEngine(Output output = Output::Automatic, QObject *parent = nullptr);
     ~GstEngine() override;
 
     // The file the next play() opens from its start; stops what plays.
@@ -41,12 +44,16 @@ signals:
     void durationChanged(double seconds);
     void endOfStream();
     void playing(); // the opened file has begun to play
+    // The automatic output found no sound device and plays silently; once
+    // for each opening, right after playing().
+    void noSoundOutput();
     void error(const QString &message);
 
 private:
     struct Private;
     void setState(State state);
     void fail(const QString &message);
+    bool fellBackToFakeSink() const;
     bool ensurePipeline();
     void handleBusMessage(void *message);
     static int busCallback(void *bus, void *message, void *self);

@@ -3,6 +3,7 @@
 #include "app/twips.h"
 #include "playlist/songtitle.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QSlider>
 #include <QStyle>
@@ -16,10 +17,22 @@ QString clock(double seconds)
     return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
 }
 
+const QString FailureStyle = QStringLiteral("color: #b00000;");
+const QString InfoStyle = QStringLiteral("color: palette(window-text);");
+
+// Whether text fits width in at most two wrapped lines.
+bool fitsTwoLines(const QFontMetrics &fm, int width, const QString &text)
+{
+    const QRect area(0, 0, width, 10000);
+    const QRect r = fm.boundingRect(area, Qt::TextWordWrap, text);
+    return r.height() <= fm.boundingRect(area, Qt::TextWordWrap, QStringLiteral("x\nx")).height() && r.width() <= width;
+}
+
 } // namespace
 
-MediaPanel::MediaPanel(QWidget *parent)
+MediaPanel::MediaPanel(GstEngine::Output output, QWidget *parent)
     : MediaComponent(parent),
+      m_engine(output),
       m_playPause(new QToolButton(this)),
       m_stop(new QToolButton(this)),
       m_seek(new QSlider(Qt::Horizontal, this)),
@@ -48,8 +61,18 @@ MediaPanel::MediaPanel(QWidget *parent)
     m_volume->setFocusPolicy(Qt::NoFocus);
     m_time->setText(clock(0) + QStringLiteral(" / ") + clock(0));
     m_time->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_message->setStyleSheet(QStringLiteral("color: #b00000;"));
+    m_message->setObjectName(QStringLiteral("notice"));
+    m_message->setWordWrap(true);
+    m_message->setTextFormat(Qt::PlainText);
+    m_message->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_message->hide();
+    m_status->setObjectName(QStringLiteral("status"));
+    m_noticeHold.setSingleShot(true);
+    m_noticeHold.setInterval(NoticeMs);
+    connect(&m_noticeHold, &QTimer::timeout, this, [this] {
+        if (m_engine.state() != GstEngine::State::Stopped)
+            hideNotice();
+    });
     m_status->setText(tr("Stopped"));
     for (QLabel *label : {m_time, m_message, m_status}) {
         QFont f = label->font();
@@ -58,6 +81,7 @@ MediaPanel::MediaPanel(QWidget *parent)
     }
 
     connect(m_playPause, &QToolButton::clicked, this, [this] {
+        hideNotice(); // read and answered
         switch (m_engine.state()) {
         case GstEngine::State::Playing:
             m_engine.pause();
@@ -70,7 +94,10 @@ MediaPanel::MediaPanel(QWidget *parent)
             break;
         }
     });
-    connect(m_stop, &QToolButton::clicked, this, &MediaPanel::stop);
+    connect(m_stop, &QToolButton::clicked, this, [this] {
+        hideNotice();
+        stop();
+    });
     connect(m_seek, &QSlider::sliderReleased, this, [this] { m_engine.seek(m_seek->value() / 10.0); });
     // A click on the groove or a key moves the position at once.
     connect(m_seek, &QSlider::actionTriggered, this, [this](int action) {
@@ -83,6 +110,12 @@ MediaPanel::MediaPanel(QWidget *parent)
     connect(&m_engine, &GstEngine::endOfStream, this, [this] { emit endOfStream(0); });
     connect(&m_engine, &GstEngine::error, this, &MediaPanel::onError);
     connect(&m_engine, &GstEngine::playing, this, &MediaComponent::playing);
+    connect(&m_engine, &GstEngine::noSoundOutput, this, [this] {
+        m_silent = true;
+        showPlayingStatus();
+        if (!m_noticeHold.isActive() || !m_noticeIsFailure)
+            showNotice(tr("No sound output: playing silently"), false);
+    });
     m_refresh.setInterval(250);
     connect(&m_refresh, &QTimer::timeout, this, &MediaPanel::refreshTime);
 }
@@ -94,8 +127,7 @@ void MediaPanel::setFileName(const QByteArray &path)
     if (path.isEmpty())
         return;
     m_engine.setFile(path);
-    m_message->hide();
-    m_seek->show();
+    m_silent = false;
     m_status->setToolTip(displayText(path));
 }
 
@@ -123,7 +155,60 @@ float MediaPanel::currentPosition() const
 
 QString MediaPanel::message() const
 {
-    return m_message->isHidden() ? QString() : m_message->text();
+    return m_message->isHidden() ? QString() : m_notice;
+}
+
+QString MediaPanel::status() const
+{
+    return m_status->text();
+}
+
+void MediaPanel::showNotice(const QString &text, bool failure)
+{
+    m_notice = text;
+    m_noticeIsFailure = failure;
+    if (!failure)
+        m_failedName.clear();
+    m_message->setStyleSheet(failure ? FailureStyle : InfoStyle);
+    m_message->setToolTip(text);
+    fitNotice();
+    m_seek->hide();
+    m_message->show();
+    m_noticeHold.start();
+}
+
+void MediaPanel::hideNotice()
+{
+    m_noticeHold.stop();
+    m_message->hide();
+    m_seek->show();
+}
+
+void MediaPanel::fitNotice()
+{
+    // Two lines over the seek bar; a long name gives way before the reason does.
+    const QFontMetrics fm(m_message->font());
+    const int width = m_message->width();
+    QString shown = m_notice;
+    if (width > 0 && !fitsTwoLines(fm, width, shown)) {
+        const qsizetype at = m_failedName.isEmpty() ? -1 : m_notice.indexOf(m_failedName);
+        if (at >= 0) {
+            for (int w = fm.horizontalAdvance(m_failedName); w > 0; w -= fm.averageCharWidth()) {
+                shown = m_notice.left(at) + fm.elidedText(m_failedName, Qt::ElideMiddle, w)
+                        + m_notice.mid(at + m_failedName.size());
+                if (fitsTwoLines(fm, width, shown))
+                    break;
+            }
+        }
+        if (!fitsTwoLines(fm, width, shown))
+            shown = fm.elidedText(shown, Qt::ElideRight, 2 * width - 2 * fm.averageCharWidth());
+    }
+    m_message->setText(shown);
+}
+
+void MediaPanel::showPlayingStatus()
+{
+    m_status->setText(m_silent ? tr("No sound") : tr("Playing"));
 }
 
 void MediaPanel::onStateChanged(GstEngine::State state)
@@ -134,9 +219,10 @@ void MediaPanel::onStateChanged(GstEngine::State state)
     m_seek->setEnabled(state != GstEngine::State::Stopped);
     switch (state) {
     case GstEngine::State::Playing:
-        m_status->setText(tr("Playing"));
-        m_message->hide();
-        m_seek->show();
+        showPlayingStatus();
+        // A notice stays readable for a while after the next song starts.
+        if (!m_noticeHold.isActive())
+            hideNotice();
         m_refresh.start();
         break;
     case GstEngine::State::Paused:
@@ -155,10 +241,8 @@ void MediaPanel::onError(const QString &message)
 {
     const QString name = displayText(songTitle(m_engine.file()));
     const QString text = name.isEmpty() ? message : tr("Cannot play %1: %2").arg(name, message);
-    m_message->setText(text);
-    m_message->setToolTip(text);
-    m_seek->hide();
-    m_message->show();
+    m_failedName = name;
+    showNotice(text, true);
     m_status->setText(tr("Error"));
     emit error(text);
 }
@@ -191,6 +275,7 @@ void MediaPanel::layoutFace()
     const int seekLeft = 2 * button + twips(this, 60);
     m_seek->setGeometry(seekLeft, 0, qMax(0, w - seekLeft - timeWidth), row);
     m_message->setGeometry(seekLeft, 0, qMax(0, w - seekLeft - timeWidth), row);
+    fitNotice();
     m_time->setGeometry(w - timeWidth, 0, timeWidth, row);
     // Lower corners only: the middle of the lower part belongs to what lies in front.
     const int lowerTop = twips(this, 540);

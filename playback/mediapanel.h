@@ -17,7 +17,7 @@ class MediaPanel : public MediaComponent
 {
     Q_OBJECT
 public:
-    explicit MediaPanel(QWidget *parent = nullptr);
+    explicit MediaPanel(GstEngine::Output output = GstEngine::Output::Automatic, QWidget *parent = nullptr);
 
     void setFileName(const QByteArray &path) override;
     QByteArray fileName() const override;
@@ -26,7 +26,14 @@ public:
     float currentPosition() const override;
 
     GstEngine *engine() { return &m_engine; }
+    // The whole text of the notice on show (a failure, or no sound output);
+    // empty when none is.
     QString message() const;
+    QString status() const;
+
+    // How long a notice stays on show once something plays again.
+    static constexpr int NoticeMs = 6000;
+    void setNoticeMs(int ms) { m_noticeHold.setInterval(ms); }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -34,6 +41,10 @@ protected:
 private:
     void onStateChanged(GstEngine::State state);
     void onError(const QString &message);
+    void showNotice(const QString &text, bool failure);
+    void hideNotice();
+    void fitNotice();
+    void showPlayingStatus();
     void refreshTime();
     void layoutFace();
 
@@ -47,4 +58,9 @@ private:
     QLabel *m_status;
     QSlider *m_volume;
     QTimer m_refresh;
+    QTimer m_noticeHold;
+    QString m_notice;       // the notice's whole text; the label may show it shortened
+    QString m_failedName;   // the failed file's title, shortened first when the notice is too long
+    bool m_noticeIsFailure = false;
+    bool m_silent = false;  // this opening plays with no sound output
 };

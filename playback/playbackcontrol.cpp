@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QListView>
 #include <QTimer>
@@ -21,6 +22,7 @@ PlaybackControl::PlaybackControl(Module1 &module, player &window)
     : QObject(&window), m_module(module), m_window(window), m_mp(window.mp)
 {
     window.slist->installEventFilter(this);
+    window.slist->viewport()->installEventFilter(this);
     connect(window.slist, &QListView::doubleClicked, this, &PlaybackControl::slist_DblClick);
     connect(window.stop, &QAction::triggered, this, &PlaybackControl::stop_Click);
     // The items toggle their own check mark first; the rules go by the mark before.
@@ -91,11 +93,26 @@ void PlaybackControl::slist_KeyUp(int keyCode)
 
 bool PlaybackControl::eventFilter(QObject *watched, QEvent *event)
 {
-    // On release, so a held key acts once when it is let go.
-    if (watched == m_window.slist && event->type() == QEvent::KeyRelease) {
+    // On release, so a held key acts once when it is let go; but only a key
+    // that went down here: the release of an Enter that closed a message box
+    // or chose a menu item lands in the list too.
+    if (watched == m_window.slist && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
         auto *key = static_cast<QKeyEvent *>(event);
-        if (!key->isAutoRepeat())
-            slist_KeyUp(key->key());
+        const bool ours = key->key() == Qt::Key_Delete || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (ours && !key->isAutoRepeat()) {
+            if (event->type() == QEvent::KeyPress) {
+                m_pressedKey = key->key();
+            } else if (m_pressedKey == key->key()) {
+                m_pressedKey = 0;
+                slist_KeyUp(key->key());
+            }
+        }
+    } else if (watched == m_window.slist && event->type() == QEvent::FocusOut) {
+        m_pressedKey = 0;
+    } else if (watched == m_window.slist->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        // Only the left button's double-click plays.
+        if (static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton)
+            return true;
     }
     return QObject::eventFilter(watched, event);
 }
@@ -179,6 +196,9 @@ void PlaybackControl::mp_Error()
     const int limit = std::max(1, std::min(10, entryCount()));
     if (m_failures >= limit) {
         m_failures = 0;
+        // Nothing plays now: the caption must not claim otherwise.
+        m_window.capt->clear();
+        m_module.titletext.clear();
         emit message(limit == 1 ? tr("The song could not be played, so playback has stopped.")
                                 : tr("%1 songs in a row could not be played, so playback has stopped.").arg(limit));
         return;

@@ -53,4 +53,5 @@ private:
     player &m_window;
     MediaComponent *m_mp;
     int m_failures = 0;
+    int m_pressedKey = 0; // the Enter or Delete key that went down in the list, until it is let go
 };

@@ -68,7 +68,7 @@ FolderScan AddFolderSongs(const Module1 &module, const QString &programFolder)
     // Only the branch that appends to an existing playlist empties the list;
     // the list is empty whenever there is no playlist file.
     scan.clearList = existed;
-    const std::vector<QByteArray> songs = songFilesIn(QFile::encodeName(module.folderpath), existed, &scan.error);
+    const std::vector<QByteArray> songs = songFilesIn(module.folderpath, existed, &scan.error);
     if (!scan.error.isEmpty())
         return scan;
     scan.error = PlaylistEdit::appendSongs(programFolder, songs);

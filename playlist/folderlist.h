@@ -1,23 +1,28 @@
 #pragma once
 
+#include <QByteArray>
 #include <QListWidget>
 
 // A folder list: the current folder with its parents above it and its
 // sub-folders below. Opening an entry (double-click or Enter) makes it the
-// current folder; merely highlighting one changes nothing.
+// current folder; merely highlighting one changes nothing. Folders are kept
+// as the file system's own bytes, so any name can be opened and added.
 class FolderList : public QListWidget
 {
     Q_OBJECT
 public:
     explicit FolderList(QWidget *parent = nullptr);
 
-    QString path() const { return m_path; }
+    // The current folder as text, and as the file system's bytes.
+    QString path() const;
+    QByteArray rawPath() const { return m_path; }
     // Makes path current and raises changed(); false when it is no folder.
+    bool setPath(const QByteArray &path);
     bool setPath(const QString &path);
 
 signals:
     void changed();
 
 private:
-    QString m_path;
+    QByteArray m_path;
 };

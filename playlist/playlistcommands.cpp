@@ -8,6 +8,7 @@
 #include "playlist/opendialog.h"
 #include "playlist/playlistedit.h"
 #include "playlist/playlistmodel.h"
+#include "playlist/rawpath.h"
 #include "playlist/songtitle.h"
 #include "playlist/subplayer.h"
 
@@ -43,15 +44,21 @@ void PlaylistCommands::reload()
 void PlaylistCommands::open_Click()
 {
     MediaComponent *mp = m_window.mp;
-    m_module.curfile = QFile::encodeName(m_dialog->showOpen(&m_window, OpenFilter));
-    mp->setFileName(m_module.curfile);
-    if (m_module.curfile.isEmpty())
+    // The dialog gives text; the playlist keeps the file system's own bytes.
+    const QByteArray chosen = fileSystemPath(m_dialog->showOpen(&m_window, OpenFilter));
+    if (chosen.isEmpty()) {
+        m_module.curfile = chosen;
+        mp->setFileName(chosen);
         return;
-    if (const QString error = PlaylistEdit::appendSong(m_window.folder(), m_module.curfile); !error.isEmpty()) {
+    }
+    // Added first: a song that cannot be added leaves what plays alone.
+    if (const QString error = PlaylistEdit::appendSong(m_window.folder(), chosen); !error.isEmpty()) {
         reload();
         emit message(tr("The song was not added to the playlist. %1").arg(error));
         return;
     }
+    m_module.curfile = chosen;
+    mp->setFileName(chosen);
     reload();
     m_module.curfile = mp->fileName();
     m_window.capt->setText(displayText(songTitle(m_module.curfile)));

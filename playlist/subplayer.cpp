@@ -7,8 +7,10 @@
 #include "playlist/addfoldersongs.h"
 #include "playlist/drivelist.h"
 #include "playlist/folderlist.h"
+#include "playlist/rawpath.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -80,7 +82,7 @@ subplayer::subplayer(Module1 &module, player *mainWindow, const QString &program
 
 void subplayer::driv_Change()
 {
-    if (!dir->setPath(driv->drive()))
+    if (!dir->setPath(QFile::encodeName(driv->drive())))
         showMessage(tr("The drive %1 cannot be read.").arg(driv->drive()));
 }
 
@@ -91,7 +93,8 @@ void subplayer::dir_Change()
 
 void subplayer::Command1_Click()
 {
-    m_module.folderpath = Text1->text();
+    // The list keeps the folder's own bytes; the text box only its text.
+    m_module.folderpath = Text1->text() == dir->path() ? dir->rawPath() : fileSystemPath(Text1->text());
     const FolderScan scan = AddFolderSongs(m_module, m_programFolder);
     if (m_main) {
         if (scan.clearList)
@@ -111,6 +114,7 @@ void subplayer::Command2_Click()
 void subplayer::showMessage(const QString &text)
 {
     emit message(text);
-    // Owned by the main window when there is one, so it outlives this window.
-    showMessageBox(m_main && m_main->isVisible() ? static_cast<QWidget *>(m_main.data()) : this, text);
+    // Owned by the main window when it is open; otherwise a window of its
+    // own, so it outlives this one (which closes after Ok) and stays readable.
+    showMessageBox(m_main && m_main->isVisible() ? static_cast<QWidget *>(m_main.data()) : nullptr, text);
 }

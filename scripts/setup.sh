@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the player needs to build and play; with
-# "--tests", also those its tests need. Exits non-zero when something is
-# missing and this user cannot install it.
+# "--tests", also those its tests and benchmarks need. Exits non-zero when
+# something is missing and this user cannot install it.
+#   setup.sh [--tests] [--list]   --list prints the packages and installs nothing
 set -euo pipefail
 
 packages=(g++ make cmake pkg-config qt6-base-dev qt6-qpa-plugins
           libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
           gstreamer1.0-plugins-base gstreamer1.0-plugins-good
-          gstreamer1.0-plugins-ugly gstreamer1.0-libav fonts-liberation libxcb1-dev)
-if [[ "${1:-}" == "--tests" ]]; then
-  packages+=(xvfb xauth openbox x11-utils)
+          gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-alsa
+          fonts-liberation)
+if [[ " $* " == *" --tests "* ]]; then
+  packages+=(xvfb xauth openbox x11-utils libxcb1-dev)
+fi
+
+if [[ " $* " == *" --list "* ]]; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
 fi
 
 missing=()
@@ -25,7 +32,7 @@ if [[ $(id -u) -eq 0 ]]; then
   apt-get update -q
   apt-get install -y -q "${missing[@]}"
 else
-  echo "These packages are missing. Install them as root, then run this again:" >&2
-  echo "  sudo apt-get install -y ${missing[*]}" >&2
+  echo "These packages are missing. Run this as root, then run this script again:" >&2
+  echo "  apt-get install -y ${missing[*]}" >&2
   exit 1
 fi

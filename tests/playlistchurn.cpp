@@ -17,7 +17,7 @@ int main(int argc, char *argv[])
         return 2;
     const QString folder = QString::fromLocal8Bit(argv[1]);
     Module1 module;
-    module.folderpath = QString::fromLocal8Bit(argv[2]);
+    module.folderpath = QByteArray(argv[2]);
     std::fputs("ready\n", stdout);
     std::fflush(stdout);
     for (unsigned i = 0;; ++i) {

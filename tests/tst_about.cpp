@@ -14,6 +14,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
 
@@ -145,6 +147,16 @@ void TestAbout::layout()
     QVERIFY(w->Label1->text().contains(QStringLiteral("Music Player")));
     QVERIFY(w->lblDisclaimer->text().contains(QStringLiteral("Music Player")));
     QCOMPARE(w->cmdSysInfo->text(), QStringLiteral("&System Info..."));
+    for (QPushButton *b : {w->cmdSysInfo, w->cmdOK}) {
+        // The caption fits inside the button's frame, whole.
+        QStyleOptionButton option;
+        option.initFrom(b);
+        option.text = b->text();
+        const QSize text = b->fontMetrics().size(Qt::TextShowMnemonic, b->text());
+        const QSize needed = b->style()->sizeFromContents(QStyle::CT_PushButton, &option, text, b);
+        QVERIFY2(needed.width() <= b->width(), qPrintable(QStringLiteral("%1 needs %2 px, has %3")
+                                                               .arg(b->text()).arg(needed.width()).arg(b->width())));
+    }
     QCOMPARE(w->cmdOK->text(), QStringLiteral("OK"));
     QVERIFY(w->cmdOK->isDefault());
     QCOMPARE(w->picIcon->pixmap().size(), QSize(32, 32));

@@ -20,6 +20,10 @@ private slots:
     void unplayableFileRaisesError_data();
     void unplayableFileRaisesError();
     void usableAfterError();
+    void failureStaysReadable();
+    void failureStaysWhileStopped();
+    void longFailureFitsWithItsReason();
+    void errorBelongsToItsOpening();
     void newNameStopsWhatPlays();
     void emptyNameLeavesPlaybackAlone();
     void faceButtonsPauseResumeAndStop();
@@ -52,7 +56,7 @@ void TestGstEngine::playsToItsEndOnce_data()
 void TestGstEngine::playsToItsEndOnce()
 {
     QFETCH(QString, file);
-    MediaPanel panel;
+    MediaPanel panel(GstEngine::Output::Silent);
     QSignalSpy ends(&panel, &MediaComponent::endOfStream);
     QSignalSpy errors(&panel, &MediaComponent::error);
     panel.setFileName(QFile::encodeName(file));
@@ -72,7 +76,7 @@ void TestGstEngine::playsToItsEndOnce()
 
 void TestGstEngine::stopStopsWithoutEndOfMedia()
 {
-    MediaPanel panel;
+    MediaPanel panel(GstEngine::Output::Silent);
     QSignalSpy ends(&panel, &MediaComponent::endOfStream);
     panel.setFileName(QFile::encodeName(wav(QStringLiteral("stop.wav"), 1.0)));
     panel.play();
@@ -103,7 +107,7 @@ void TestGstEngine::unplayableFileRaisesError()
         QVERIFY(QDir(m_dir.path()).mkpath(file));
     else if (QTest::currentDataTag() != QLatin1String("missing"))
         QVERIFY(writeBytes(path, content));
-    MediaPanel panel;
+    MediaPanel panel(GstEngine::Output::Silent);
     QSignalSpy ends(&panel, &MediaComponent::endOfStream);
     QSignalSpy errors(&panel, &MediaComponent::error);
     panel.setFileName(QFile::encodeName(path));
@@ -121,7 +125,7 @@ void TestGstEngine::unplayableFileRaisesError()
 
 void TestGstEngine::usableAfterError()
 {
-    MediaPanel panel;
+    MediaPanel panel(GstEngine::Output::Silent);
     QSignalSpy ends(&panel, &MediaComponent::endOfStream);
     QSignalSpy errors(&panel, &MediaComponent::error);
     QVERIFY(writeBytes(m_dir.filePath(QStringLiteral("bad.wav")), QByteArray(4000, 'x')));
@@ -129,15 +133,96 @@ void TestGstEngine::usableAfterError()
     panel.play();
     QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 5000);
     panel.setFileName(QFile::encodeName(wav(QStringLiteral("good.wav"), 0.5)));
-    QVERIFY(panel.message().isEmpty());
     panel.play();
     QTRY_COMPARE_WITH_TIMEOUT(ends.count(), 1, 5000);
     QCOMPARE(errors.count(), 1);
 }
 
+void TestGstEngine::failureStaysReadable()
+{
+    MediaPanel panel(GstEngine::Output::Silent);
+    panel.resize(300, 57);
+    panel.show();
+    panel.setNoticeMs(1500);
+    QSignalSpy errors(&panel, &MediaComponent::error);
+    QSignalSpy playing(&panel, &MediaComponent::playing);
+    panel.setFileName(QFile::encodeName(m_dir.filePath(QStringLiteral("gone.mp3"))));
+    panel.play();
+    QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 5000);
+    const QString failure = errors.first().first().toString();
+
+    // The next song starts at once; the reason is still there to read.
+    panel.setFileName(QFile::encodeName(wav(QStringLiteral("next.wav"), 3.0)));
+    panel.play();
+    QTRY_COMPARE_WITH_TIMEOUT(playing.count(), 1, 5000);
+    QCOMPARE(panel.message(), failure);
+    auto *notice = panel.findChild<QLabel *>(QStringLiteral("notice"));
+    QVERIFY(notice && notice->isVisible());
+    QCOMPARE(notice->toolTip(), failure);
+    // It goes once the song has played a while.
+    QTRY_VERIFY_WITH_TIMEOUT(panel.message().isEmpty(), 4000);
+    QVERIFY(!notice->isVisible());
+}
+
+void TestGstEngine::failureStaysWhileStopped()
+{
+    MediaPanel panel(GstEngine::Output::Silent);
+    panel.resize(300, 57);
+    panel.setNoticeMs(200);
+    QSignalSpy errors(&panel, &MediaComponent::error);
+    panel.setFileName(QFile::encodeName(m_dir.filePath(QStringLiteral("gone.mp3"))));
+    panel.play();
+    QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 5000);
+    QTest::qWait(500);
+    QCOMPARE(panel.message(), errors.first().first().toString());
+}
+
+void TestGstEngine::longFailureFitsWithItsReason()
+{
+    MediaPanel panel(GstEngine::Output::Silent);
+    panel.resize(300, 57);
+    panel.show();
+    QSignalSpy errors(&panel, &MediaComponent::error);
+    const QString name = QStringLiteral("A Very Long Song Title From A Very Long Album Name (Remastered Deluxe).mp3");
+    panel.setFileName(QFile::encodeName(m_dir.filePath(name)));
+    panel.play();
+    QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 5000);
+    auto *notice = panel.findChild<QLabel *>(QStringLiteral("notice"));
+    QVERIFY(notice);
+    const QString full = errors.first().first().toString();
+    QVERIFY(full.contains(name));
+    QCOMPARE(notice->toolTip(), full);
+    const QString shown = notice->text();
+    QVERIFY2(shown != full && shown.contains(QChar(0x2026)), qPrintable(shown));
+    QVERIFY2(shown.endsWith(QStringLiteral("The file was not found.")), qPrintable(shown));
+    const QFontMetrics fm(notice->font());
+    const QRect used = fm.boundingRect(QRect(0, 0, notice->width(), 1000), Qt::TextWordWrap, shown);
+    const QRect twoLines = fm.boundingRect(QRect(0, 0, notice->width(), 1000), Qt::TextWordWrap, QStringLiteral("x\nx"));
+    QVERIFY(used.height() <= notice->height());
+    QVERIFY(used.height() <= twoLines.height());
+}
+
+void TestGstEngine::errorBelongsToItsOpening()
+{
+    // A failure found before the pipeline starts is queued; a song started
+    // before it is delivered must not take the blame.
+    MediaPanel panel(GstEngine::Output::Silent);
+    QSignalSpy errors(&panel, &MediaComponent::error);
+    QSignalSpy playing(&panel, &MediaComponent::playing);
+    QSignalSpy ends(&panel, &MediaComponent::endOfStream);
+    panel.setFileName(QFile::encodeName(m_dir.filePath(QStringLiteral("missing.mp3"))));
+    panel.play();
+    panel.setFileName(QFile::encodeName(wav(QStringLiteral("fine.wav"), 0.5)));
+    panel.play();
+    QTRY_COMPARE_WITH_TIMEOUT(ends.count(), 1, 5000);
+    QCOMPARE(errors.count(), 0);
+    QCOMPARE(playing.count(), 1);
+    QVERIFY(panel.message().isEmpty());
+}
+
 void TestGstEngine::newNameStopsWhatPlays()
 {
-    MediaPanel panel;
+    MediaPanel panel(GstEngine::Output::Silent);
     QSignalSpy ends(&panel, &MediaComponent::endOfStream);
     panel.setFileName(QFile::encodeName(wav(QStringLiteral("first.wav"), 1.0)));
     panel.play();
@@ -152,7 +237,7 @@ void TestGstEngine::newNameStopsWhatPlays()
 
 void TestGstEngine::emptyNameLeavesPlaybackAlone()
 {
-    MediaPanel panel;
+    MediaPanel panel(GstEngine::Output::Silent);
     panel.setFileName(QFile::encodeName(wav(QStringLiteral("keep.wav"), 1.0)));
     panel.play();
     QTRY_VERIFY_WITH_TIMEOUT(panel.currentPosition() > 0.1f, 5000);
@@ -165,7 +250,7 @@ void TestGstEngine::emptyNameLeavesPlaybackAlone()
 
 void TestGstEngine::faceButtonsPauseResumeAndStop()
 {
-    MediaPanel panel;
+    MediaPanel panel(GstEngine::Output::Silent);
     auto *playPause = panel.findChild<QToolButton *>(QStringLiteral("playPause"));
     auto *stop = panel.findChild<QToolButton *>(QStringLiteral("stopButton"));
     auto *time = panel.findChild<QLabel *>(QStringLiteral("time"));

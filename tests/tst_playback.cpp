@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QListView>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -33,6 +34,9 @@ private slots:
     void nothingSelectedStartsNothing_data();
     void nothingSelectedStartsNothing();
     void keysActOnRelease();
+    void strayReleasesDoNothing_data();
+    void strayReleasesDoNothing();
+    void onlyLeftDoubleClickPlays();
     void stopOnlyStops();
     void marqueeRunsOnTimer1();
     void toggles_data();
@@ -172,10 +176,63 @@ void TestPlayback::keysActOnRelease()
     QVERIFY(m_mp->calls.isEmpty());
     QCOMPARE(deletes.count(), 0);
 
+    QTest::keyPress(m_window->slist, Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(deletes.count(), 0);
     QTest::keyRelease(m_window->slist, Qt::Key_Delete, Qt::ControlModifier);
     QCOMPARE(deletes.count(), 1);
+    QTest::keyPress(m_window->slist, Qt::Key_Enter, Qt::KeypadModifier);
     QTest::keyRelease(m_window->slist, Qt::Key_Enter, Qt::KeypadModifier);
     QCOMPARE(m_mp->calls.count(QStringLiteral("play")), 1);
+}
+
+void TestPlayback::strayReleasesDoNothing_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("enter") << int(Qt::Key_Return);
+    QTest::newRow("keypad enter") << int(Qt::Key_Enter);
+    QTest::newRow("delete") << int(Qt::Key_Delete);
+}
+
+void TestPlayback::strayReleasesDoNothing()
+{
+    // The press closed a message box (or chose a menu item); the release
+    // then lands in the list, which has the focus again.
+    QFETCH(int, key);
+    makeWindow(FiveSongs);
+    m_window->selectPosition(2);
+    QSignalSpy deletes(control(), &PlaybackControl::deleteRequested);
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("t"), QStringLiteral("x"), QMessageBox::Ok, m_window.get());
+    box.show();
+    QTest::keyPress(&box, Qt::Key(key));
+    QTest::keyRelease(m_window->slist, Qt::Key(key));
+    QTest::keyRelease(m_window->slist, Qt::Key(key)); // no press in between either
+    QVERIFY(m_mp->calls.isEmpty());
+    QCOMPARE(deletes.count(), 0);
+
+    // A press of another key in the list does not make the release count.
+    QTest::keyPress(m_window->slist, Qt::Key_Down);
+    QTest::keyRelease(m_window->slist, Qt::Key(key));
+    QVERIFY(m_mp->calls.isEmpty());
+    QCOMPARE(deletes.count(), 0);
+
+    // The list still answers a key pressed and let go in it.
+    QTest::keyClick(m_window->slist, Qt::Key(key));
+    QCOMPARE(m_mp->calls.isEmpty() ? 0 : 1, key == Qt::Key_Delete ? 0 : 1);
+    QCOMPARE(deletes.count(), key == Qt::Key_Delete ? 1 : 0);
+}
+
+void TestPlayback::onlyLeftDoubleClickPlays()
+{
+    makeWindow(FiveSongs);
+    m_window->resize(m_window->sizeHint());
+    QWidget *viewport = m_window->slist->viewport();
+    const QPoint row0 = m_window->slist->visualRect(m_window->slistModel->index(0, 0)).center();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, row0);
+    QTest::mouseDClick(viewport, Qt::RightButton, {}, row0);
+    QTest::mouseDClick(viewport, Qt::MiddleButton, {}, row0);
+    QVERIFY2(m_mp->calls.isEmpty(), qPrintable(m_mp->calls.join(QLatin1Char(','))));
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, row0);
+    QCOMPARE(m_mp->calls, (QStringList{"setFileName(/m/a.mp3)", "play"}));
 }
 
 void TestPlayback::stopOnlyStops()
@@ -381,11 +438,17 @@ void TestPlayback::failuresGoOnThenStop()
     m_mp->fail(QStringLiteral("bad"));
     QCOMPARE(m_window->selectedPosition(), 2);
     QCOMPARE(messages.count(), 0);
+    QCOMPARE(m_window->capt->text(), QStringLiteral("c.mp3"));
     m_mp->calls.clear();
     m_mp->fail(QStringLiteral("bad")); // the third of three in a row
     QVERIFY(m_mp->calls.isEmpty());
     QCOMPARE(messages.count(), 1);
     QVERIFY(messages.first().first().toString().contains(QStringLiteral("3 songs")));
+    // Nothing plays now, and the caption and marquee no longer say otherwise.
+    QVERIFY(m_window->capt->text().isEmpty());
+    QVERIFY(m_module->titletext.isEmpty());
+    control()->Timer1_Timer();
+    QVERIFY(m_window->capt->text().isEmpty());
 }
 
 void TestPlayback::playingResetsFailures()

@@ -32,7 +32,7 @@ void TestPlaybackGst::songsFollowInOrderAndWrap()
     }
     QVERIFY(writeBytes(PlaylistFile::path(dir.path()), list));
     Module1 module;
-    auto *panel = new MediaPanel;
+    auto *panel = new MediaPanel(GstEngine::Output::Silent);
     player window(module, panel, dir.path());
     QStringList started;
     connect(panel, &MediaComponent::playing, this,
@@ -58,7 +58,7 @@ void TestPlaybackGst::brokenSongsStopAfterFailuresInARow()
     list += QFile::encodeName(dir.filePath(QStringLiteral("missing.wav"))) + "\r\n";
     QVERIFY(writeBytes(PlaylistFile::path(dir.path()), list));
     Module1 module;
-    auto *panel = new MediaPanel;
+    auto *panel = new MediaPanel(GstEngine::Output::Silent);
     player window(module, panel, dir.path());
     QSignalSpy errors(panel, &MediaComponent::error);
     QSignalSpy messages(window.playback(), &PlaybackControl::message);

@@ -1,5 +1,6 @@
 #include "app/module1.h"
 #include "app/player.h"
+#include "app/look.h"
 #include "app/twips.h"
 #include "fakemediacomponent.h"
 #include "playlist/playlistfile.h"
@@ -7,11 +8,13 @@
 #include "testsupport.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,6 +45,8 @@ private slots:
     void exitOnMenuBarActsOnOneClick();
     void helpDoesNothing();
     void shownCentred();
+    void listTextReadableOnAnyTheme_data();
+    void listTextReadableOnAnyTheme();
 
 private:
     void makeWindow(const QByteArray &songsIni = QByteArray(), bool create = true);
@@ -288,6 +293,33 @@ void TestPlayer::helpDoesNothing()
     QVERIFY(m_mp->calls.isEmpty());
     QCOMPARE(m_exits, 0);
     QVERIFY(m_window->isVisible());
+}
+
+void TestPlayer::listTextReadableOnAnyTheme_data()
+{
+    QTest::addColumn<QColor>("base");
+    QTest::addColumn<QColor>("expectedBase");
+    QTest::newRow("light theme keeps its base") << QColor(Qt::white) << QColor(Qt::white);
+    QTest::newRow("cream theme keeps its base") << QColor(255, 250, 235) << QColor(255, 250, 235);
+    QTest::newRow("dark theme") << QColor(0x23, 0x26, 0x29) << QColor(Qt::white);
+    QTest::newRow("near black") << QColor(0x11, 0x11, 0x11) << QColor(Qt::white);
+    QTest::newRow("mid grey") << QColor(0x60, 0x60, 0x60) << QColor(Qt::white);
+}
+
+void TestPlayer::listTextReadableOnAnyTheme()
+{
+    QFETCH(QColor, base);
+    QFETCH(QColor, expectedBase);
+    const QPalette saved = QApplication::palette();
+    const auto restore = qScopeGuard([&] { QApplication::setPalette(saved); });
+    QPalette theme = saved;
+    theme.setColor(QPalette::Base, base);
+    QApplication::setPalette(theme);
+    makeWindow("/m/a.mp3\r\n");
+    const QPalette list = m_window->slist->palette();
+    QCOMPARE(list.color(QPalette::Text), QColor(0, 0, 128));
+    QCOMPARE(list.color(QPalette::Base), expectedBase);
+    QVERIFY(contrastRatio(list.color(QPalette::Text), list.color(QPalette::Base)) >= 4.5);
 }
 
 void TestPlayer::shownCentred()

@@ -14,11 +14,16 @@
 #include <QDir>
 #include <QLabel>
 #include <QListView>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 class TestPlaylistCommands : public QObject
 {
@@ -41,6 +46,8 @@ private slots:
     void clearList();
     void clearListShortcutOnlyWhileEntries();
     void failedWriteIsReported();
+    void failedOpenLeavesPlaybackAlone();
+    void openKeepsTheNamesBytes();
 
 private:
     void makeWindow(const QByteArray &songsIni, bool create = true);
@@ -299,6 +306,51 @@ void TestPlaylistCommands::failedWriteIsReported()
     QCOMPARE(readBytes(playlist()), QByteArray("/m/A\r\n/m/B\r\n"));
     QCOMPARE(listLines(), (QStringList{"1:   A", "2:   B"}));
     QVERIFY(!m_mp->calls.contains(QStringLiteral("play")));
+}
+
+void TestPlaylistCommands::failedOpenLeavesPlaybackAlone()
+{
+    makeWindow("/m/A\r\n");
+    m_window->selectPosition(0);
+    m_window->playback()->StartSong(PlaybackControl::Caller::DoubleClick);
+    m_window->playback()->Timer1_Timer();
+    const QString caption = m_window->capt->text();
+    m_mp->calls.clear();
+    QSignalSpy messages(commands(), &PlaylistCommands::message);
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("songstemp.ini")));
+    m_answer = QStringLiteral("/m/New.mp3");
+    m_window->open->trigger();
+    QCOMPARE(messages.count(), 1);
+    QVERIFY2(m_mp->calls.isEmpty(), qPrintable(m_mp->calls.join(QLatin1Char(','))));
+    QCOMPARE(m_mp->fileName(), QByteArray("/m/A"));
+    QCOMPARE(m_module->curfile, QByteArray("/m/A"));
+    QCOMPARE(m_window->capt->text(), caption);
+    QCOMPARE(m_module->titletext, QStringLiteral("Playing Song Title:A"));
+}
+
+void TestPlaylistCommands::openKeepsTheNamesBytes()
+{
+    // Latin-1 bytes in a folder and a file name: not UTF-8, so Qt shows
+    // them (and the dialog returns them) with U+FFFD in their place.
+    const QByteArray folder = QFile::encodeName(m_dir->path()) + "/Caf\xe9";
+    const QByteArray song = folder + "/Ni\xf1o.mp3";
+    QCOMPARE(::mkdir(folder.constData(), 0755), 0);
+    const auto cleanup = qScopeGuard([&] {
+        ::unlink(song.constData()); // QTemporaryDir cannot remove names Qt cannot decode
+        ::rmdir(folder.constData());
+    });
+    FILE *f = std::fopen(song.constData(), "w");
+    QVERIFY(f);
+    std::fclose(f);
+    const QString shown = QFile::decodeName(song);
+    QVERIFY(shown.contains(QChar::ReplacementCharacter));
+    makeWindow(QByteArray(), false);
+    m_answer = shown;
+    m_window->open->trigger();
+    QCOMPARE(readBytes(playlist()), song + "\r\n");
+    QCOMPARE(m_module->songs.at(0), song);
+    QCOMPARE(m_mp->calls.first(), QStringLiteral("setFileName(%1)").arg(QString::fromUtf8(song)));
+    QCOMPARE(m_mp->fileName(), song);
 }
 
 QTEST_MAIN(TestPlaylistCommands)

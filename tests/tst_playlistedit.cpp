@@ -207,8 +207,8 @@ void TestPlaylistEdit::folderScanByWhetherPlaylistExisted()
     for (const char *name : {"a.mp3", "b.wav", "c.mp2"})
         touch(QStringLiteral("songs/") + QLatin1String(name));
     Module1 module;
-    module.folderpath = m_dir->filePath(QStringLiteral("songs"));
-    const QByteArray base = QFile::encodeName(module.folderpath) + '/';
+    module.folderpath = QFile::encodeName(m_dir->filePath(QStringLiteral("songs")));
+    const QByteArray base = module.folderpath + '/';
 
     FolderScan first = AddFolderSongs(module, m_dir->path());
     QVERIFY(first.error.isEmpty());
@@ -236,7 +236,7 @@ void TestPlaylistEdit::folderScanOfMissingFolder()
 {
     QVERIFY(writeBytes(playlist(), "/a\r\n"));
     Module1 module;
-    module.folderpath = m_dir->filePath(QStringLiteral("vanished"));
+    module.folderpath = QFile::encodeName(m_dir->filePath(QStringLiteral("vanished")));
     const FolderScan scan = AddFolderSongs(module, m_dir->path());
     QVERIFY(scan.error.contains(QStringLiteral("vanished")));
     QCOMPARE(scan.added, 0);
@@ -248,7 +248,7 @@ void TestPlaylistEdit::folderScanOfFolderWithoutSongs()
 {
     touch(QStringLiteral("empty/readme.txt"));
     Module1 module;
-    module.folderpath = m_dir->filePath(QStringLiteral("empty"));
+    module.folderpath = QFile::encodeName(m_dir->filePath(QStringLiteral("empty")));
     const FolderScan scan = AddFolderSongs(module, m_dir->path());
     QVERIFY(scan.error.isEmpty());
     QCOMPARE(scan.added, 0);

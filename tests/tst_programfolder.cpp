@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <unistd.h>
+
 class TestProgramFolder : public QObject
 {
     Q_OBJECT
@@ -12,6 +14,9 @@ private slots:
     void writableExecutableFolderIsUsed();
     void otherwiseDataFolderIsCreated();
     void noUsableFolderGivesEmpty();
+    void systemFoldersAreNeverUsed_data();
+    void systemFoldersAreNeverUsed();
+    void folderOfAnotherUserIsNotUsed();
 };
 
 void TestProgramFolder::writableExecutableFolderIsUsed()
@@ -39,6 +44,38 @@ void TestProgramFolder::noUsableFolderGivesEmpty()
     f.close();
     QVERIFY(programFolder(QStringLiteral("/nonexistent/bin"), blocker + QStringLiteral("/app")).isEmpty());
     QVERIFY(programFolder(QStringLiteral("/nonexistent/bin"), QString()).isEmpty());
+}
+
+void TestProgramFolder::systemFoldersAreNeverUsed_data()
+{
+    // Root can write to them all; an installed copy must still not.
+    QTest::addColumn<QString>("folder");
+    for (const char *f : {"/usr/bin", "/usr/local/bin", "/usr", "/opt", "/bin", "/etc"})
+        QTest::newRow(f) << QString::fromLatin1(f);
+}
+
+void TestProgramFolder::systemFoldersAreNeverUsed()
+{
+    QFETCH(QString, folder);
+    if (!QFileInfo(folder).isDir())
+        QSKIP("no such folder here");
+    QTemporaryDir data;
+    const QString wanted = data.filePath(QStringLiteral("app"));
+    QVERIFY(!isUsersFolder(folder));
+    QCOMPARE(programFolder(folder, wanted), wanted);
+}
+
+void TestProgramFolder::folderOfAnotherUserIsNotUsed()
+{
+    QTemporaryDir exe;
+    QTemporaryDir data;
+    QVERIFY(isUsersFolder(exe.path()));
+    // Only root can give a folder away; the folder stays writable to root.
+    if (::geteuid() != 0 || ::chown(QFile::encodeName(exe.path()).constData(), 65534, 65534) != 0)
+        QSKIP("needs root to hand a folder to another user");
+    const QString wanted = data.filePath(QStringLiteral("app"));
+    QVERIFY(!isUsersFolder(exe.path()));
+    QCOMPARE(programFolder(exe.path(), wanted), wanted);
 }
 
 QTEST_GUILESS_MAIN(TestProgramFolder)

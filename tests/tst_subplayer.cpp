@@ -17,7 +17,13 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QMessageBox>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -40,6 +46,8 @@ private slots:
     void oneWindowAtMost();
     void vanishedFolderIsReported();
     void okAfterMainWindowClosedEndsProgram();
+    void failureAfterMainWindowClosedStaysReadable();
+    void folderWithUndecodableNameIsAdded();
 
 private:
     void makeWindow(const QByteArray &songsIni, bool create = true);
@@ -209,7 +217,7 @@ void TestSubplayer::okAddsFolderSongs()
     chooseFolder(w, m_songs);
     w->Command1->click();
     QCOMPARE(listLines(), (QStringList{"1:   A", "2:   a.mp3", "3:   b.wav", "4:   c.mp2"}));
-    QCOMPARE(m_module->folderpath, QDir::cleanPath(m_songs));
+    QCOMPARE(m_module->folderpath, QFile::encodeName(QDir::cleanPath(m_songs)));
     QCOMPARE(m_window->selectedPosition(), -1);
     QTRY_VERIFY(!m_window->commands()->folderWindow());
 }
@@ -241,7 +249,7 @@ void TestSubplayer::cancelAndCloseChangeNothing()
 {
     QFETCH(bool, titleBar);
     makeWindow("/m/A\r\n");
-    m_module->folderpath = QStringLiteral("/earlier");
+    m_module->folderpath = "/earlier";
     subplayer *w = openFolderWindow();
     chooseFolder(w, m_songs);
     if (titleBar)
@@ -251,7 +259,7 @@ void TestSubplayer::cancelAndCloseChangeNothing()
     QTRY_VERIFY(!m_window->commands()->folderWindow());
     QCOMPARE(readBytes(playlist()), QByteArray("/m/A\r\n"));
     QCOMPARE(listLines(), QStringList{"1:   A"});
-    QCOMPARE(m_module->folderpath, QStringLiteral("/earlier"));
+    QCOMPARE(m_module->folderpath, QByteArray("/earlier"));
 }
 
 void TestSubplayer::oneWindowAtMost()
@@ -307,6 +315,52 @@ void TestSubplayer::okAfterMainWindowClosedEndsProgram()
     // No window is left, so the program ends as it does after its last window.
     QTRY_COMPARE(visibleWindows(), 0);
     QVERIFY(QApplication::quitOnLastWindowClosed());
+}
+
+void TestSubplayer::failureAfterMainWindowClosedStaysReadable()
+{
+    makeWindow("/m/A\r\n");
+    const QString gone = m_dir->filePath(QStringLiteral("gone"));
+    QVERIFY(QDir().mkpath(gone));
+    subplayer *w = openFolderWindow();
+    chooseFolder(w, gone);
+    QVERIFY(QDir(gone).removeRecursively());
+    m_window->close();
+    w->Command1->click();
+    QTRY_VERIFY(!m_window->commands()->folderWindow());
+    // The folder window is gone; its message is still on screen.
+    QMessageBox *box = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *b = qobject_cast<QMessageBox *>(top); b && b->isVisible())
+            box = b;
+    QVERIFY(box);
+    QVERIFY(box->text().contains(QStringLiteral("gone")));
+    box->close();
+}
+
+void TestSubplayer::folderWithUndecodableNameIsAdded()
+{
+    // "Caf\xe9" in Latin-1: no UTF-8, so Qt shows it with U+FFFD.
+    const QByteArray folder = QFile::encodeName(m_dir->path()) + "/Caf\xe9";
+    const QByteArray song = folder + "/Ni\xf1o.mp3";
+    const auto cleanup = qScopeGuard([&] {
+        ::unlink(song.constData()); // QTemporaryDir cannot remove names Qt cannot decode
+        ::rmdir(folder.constData());
+    });
+    QCOMPARE(::mkdir(folder.constData(), 0755), 0);
+    FILE *f = std::fopen(song.constData(), "w");
+    QVERIFY(f);
+    std::fclose(f);
+    makeWindow("/m/A\r\n");
+    subplayer *w = openFolderWindow();
+    chooseFolder(w, m_dir->path());
+    const QList<QListWidgetItem *> rows = w->dir->findItems(QStringLiteral("Caf"), Qt::MatchContains);
+    QCOMPARE(rows.size(), 1);
+    emit w->dir->itemActivated(rows.first());
+    QCOMPARE(w->dir->rawPath(), folder);
+    w->Command1->click();
+    QCOMPARE(readBytes(playlist()), "/m/A\r\n" + song + "\r\n");
+    QCOMPARE(m_module->folderpath, folder);
 }
 
 QTEST_MAIN(TestSubplayer)
