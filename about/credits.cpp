@@ -11,11 +11,11 @@ void creditsStep(Credits &credits)
 {
     const QStringList rows = creditRows();
     credits.top -= 50;
-    credits.caption = rows.value(credits.creditindex);
+    credits.caption = rows.value(credits.row);
     if (credits.top < 50) {
-        ++credits.creditindex;
+        ++credits.row;
         credits.top = 600;
     }
-    if (credits.creditindex > 3)
-        credits.creditindex = 0;
+    if (credits.row > 3)
+        credits.row = 0;
 }

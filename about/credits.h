@@ -8,7 +8,7 @@
 struct Credits
 {
     int top = 600;
-    qint16 creditindex = 0;
+    int row = 0;
     QString caption;
 };
 

@@ -1,14 +1,11 @@
-#include "app/appicon.h"
-#include "app/apptitle.h"
-#include "app/module1.h"
-#include "app/player.h"
+#include "app/mainwindow.h"
 #include "app/programfolder.h"
 #include "playback/mediapanel.h"
+#include "ui/appicon.h"
+#include "ui/apptitle.h"
 
 #include <QApplication>
 #include <QMessageBox>
-
-#include <memory>
 
 int main(int argc, char *argv[])
 {
@@ -24,8 +21,7 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    auto module = std::make_unique<Module1>();
-    player window(*module, new MediaPanel, folder);
+    MainWindow window(new MediaPanel, folder);
     window.centreOnScreen();
     window.show();
     return app.exec();

@@ -1,13 +1,13 @@
 #include "playback/marquee.h"
 
-std::optional<QString> marqueeStep(const QString &caption, const QString &titletext, qint16 &scrollpos)
+std::optional<QString> marqueeStep(const QString &caption, const QString &nowPlayingText, qint16 &scrollPos)
 {
     if (caption.isEmpty())
         return std::nullopt;
-    const QString shown = titletext.left(scrollpos + 1);
-    ++scrollpos;
-    if (scrollpos >= titletext.size())
-        scrollpos = 1;
+    const QString shown = nowPlayingText.left(scrollPos + 1);
+    ++scrollPos;
+    if (scrollPos >= nowPlayingText.size())
+        scrollPos = 1;
     return shown;
 }
 

@@ -1,6 +1,6 @@
 #include "playback/mediapanel.h"
 
-#include "app/twips.h"
+#include "ui/twips.h"
 #include "playlist/songtitle.h"
 
 #include <QFontMetrics>

@@ -1,6 +1,6 @@
 #include "playlist/playlistmodel.h"
 
-#include "playlist/playlistfile.h"
+#include "playlist/songtitle.h"
 
 PlaylistModel::PlaylistModel(QObject *parent) : QAbstractListModel(parent) {}
 
@@ -21,7 +21,12 @@ QString PlaylistModel::line(int row) const
     if (row < 0 || row >= int(m_rows.size()))
         return QString();
     const Row &r = m_rows[size_t(row)];
-    return PlaylistFile::listLine(r.number - 1, r.path);
+    return listLine(r.number - 1, r.path);
+}
+
+QString PlaylistModel::listLine(int position, const QByteArray &path)
+{
+    return QString::number(position + 1) + QLatin1String(":   ") + displayText(songTitle(path));
 }
 
 void PlaylistModel::append(const std::vector<QByteArray> &paths)

@@ -23,6 +23,9 @@ public:
     void clear();
     QString line(int row) const;
 
+    // The line for the entry at position: "<position + 1>:   <title>".
+    static QString listLine(int position, const QByteArray &path);
+
 private:
     struct Row
     {

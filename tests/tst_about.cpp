@@ -1,6 +1,6 @@
 #include "about/credits.h"
 #include "about/frmabout.h"
-#include "about/sysinfolauncher.h"
+#include "about/systeminfolauncher.h"
 #include "app/module1.h"
 #include "app/player.h"
 #include "app/twips.h"

@@ -1,5 +1,5 @@
-#include "about/sysinfolauncher.h"
-#include "about/sysinfostandin.h"
+#include "about/systeminfolauncher.h"
+#include "about/registrystandin.h"
 #include "fakeregistry.h"
 #include "testsupport.h"
 
@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using Launcher = SysInfoLauncher;
+using Launcher = SystemInfoLauncher;
 
 class TestSysInfo : public QObject
 {
@@ -79,7 +79,7 @@ void TestSysInfo::getKeyValue()
     reg.put("K", "V", type, data);
     Launcher launcher(reg);
     QString got = QStringLiteral("passed in");
-    QVERIFY(launcher.GetKeyValue(Registry::LocalMachine, "K", "V", got));
+    QVERIFY(launcher.readRegistryValue(Registry::LocalMachine, "K", "V", got));
     QCOMPARE(got, value);
     QCOMPARE(reg.open, 0);
     QCOMPARE(reg.lastAccess, 0x2003Fu);
@@ -93,7 +93,7 @@ void TestSysInfo::noDataRaisesAfterClosing()
     reg.put("K", "V", Registry::TypeText, QByteArray());
     Launcher launcher(reg);
     QString got;
-    QVERIFY_THROWS_EXCEPTION(RegistryError, launcher.GetKeyValue(Registry::LocalMachine, "K", "V", got));
+    QVERIFY_THROWS_EXCEPTION(RegistryError, launcher.readRegistryValue(Registry::LocalMachine, "K", "V", got));
     QCOMPARE(reg.open, 0);
 }
 
@@ -115,7 +115,7 @@ void TestSysInfo::missingKeyOrValue()
     reg.put("K", "Long", Registry::TypeText, QByteArray(1025, 'p'));
     Launcher launcher(reg);
     QString got = QStringLiteral("stale");
-    QVERIFY(!launcher.GetKeyValue(Registry::LocalMachine, key, name, got));
+    QVERIFY(!launcher.readRegistryValue(Registry::LocalMachine, key, name, got));
     QVERIFY(got.isEmpty());
     QCOMPARE(reg.open, 0);
 }
@@ -174,7 +174,7 @@ void TestSysInfo::startSysInfo()
     rec.files = QSet<QString>(files.begin(), files.end());
     rec.startWorks = startWorks;
     rec.attach(launcher);
-    launcher.StartSysInfo();
+    launcher.startSystemInfo();
     QCOMPARE(rec.started, started);
     QCOMPARE(rec.messages, message ? QStringList{"System Information Is Unavailable At This Time"} : QStringList{});
     QCOMPARE(reg.openedPaths.contains(Launcher::FolderKeyName), secondTried);
@@ -189,8 +189,8 @@ void TestSysInfo::pressingTwiceStartsTwice()
     Launcher launcher(reg);
     Recorder rec;
     rec.attach(launcher);
-    launcher.StartSysInfo();
-    launcher.StartSysInfo();
+    launcher.startSystemInfo();
+    launcher.startSystemInfo();
     QCOMPARE(rec.started, (QStringList{"/usr/bin/hardinfo", "/usr/bin/hardinfo"}));
     QCOMPARE(reg.opens, 2);
 }
@@ -205,14 +205,14 @@ void TestSysInfo::standInFindsProgramOnPath()
     QFile::setPermissions(tool, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     const QByteArray oldPath = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(bin));
-    SysInfoStandIn reg;
+    RegistryStandIn reg;
     Launcher launcher(reg);
     QString path;
-    QVERIFY(launcher.GetKeyValue(Registry::LocalMachine, Launcher::PathKeyName, Launcher::PathValueName, path));
+    QVERIFY(launcher.readRegistryValue(Registry::LocalMachine, Launcher::PathKeyName, Launcher::PathValueName, path));
     QCOMPARE(path, tool);
-    QVERIFY(!launcher.GetKeyValue(Registry::LocalMachine, Launcher::FolderKeyName, Launcher::FolderValueName, path));
+    QVERIFY(!launcher.readRegistryValue(Registry::LocalMachine, Launcher::FolderKeyName, Launcher::FolderValueName, path));
     qputenv("PATH", QFile::encodeName(dir.filePath(QStringLiteral("empty"))));
-    QVERIFY(!launcher.GetKeyValue(Registry::LocalMachine, Launcher::PathKeyName, Launcher::PathValueName, path));
+    QVERIFY(!launcher.readRegistryValue(Registry::LocalMachine, Launcher::PathKeyName, Launcher::PathValueName, path));
     qputenv("PATH", oldPath);
 }
 
@@ -231,12 +231,12 @@ void TestSysInfo::realStartKeepsBlanks()
     Launcher launcher(reg);
     QStringList messages;
     launcher.showMessage = [&](const QString &m) { messages << m; };
-    launcher.StartSysInfo();
+    launcher.startSystemInfo();
     QVERIFY(messages.isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(marker), 5000);
 
     reg.put(Launcher::PathKeyName, "PATH", Registry::TypeText, QFile::encodeName(bin + "/missing") + '\0');
-    launcher.StartSysInfo();
+    launcher.startSystemInfo();
     QCOMPARE(messages, QStringList{"System Information Is Unavailable At This Time"});
 }
 

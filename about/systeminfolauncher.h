@@ -8,7 +8,7 @@
 #include <functional>
 #include <stdexcept>
 
-// Raised by GetKeyValue for a value that holds no data at all.
+// Raised by readRegistryValue for a value that holds no data at all.
 class RegistryError : public std::runtime_error
 {
 public:
@@ -17,7 +17,7 @@ public:
 
 // Finds the system information program through two registry places and
 // starts it, or says it is unavailable. Nothing is kept between calls.
-class SysInfoLauncher
+class SystemInfoLauncher
 {
 public:
     static const QByteArray PathKeyName;     // the program's full path ...
@@ -27,7 +27,7 @@ public:
     static const QString ProgramFile;        // the program's file in that folder
     static const QString Unavailable;        // the one message
 
-    explicit SysInfoLauncher(Registry &registry);
+    explicit SystemInfoLauncher(Registry &registry);
 
     // The file test (ordinary files only), the program start (the whole text
     // is the program: no shell, no splitting) and the message box.
@@ -35,12 +35,12 @@ public:
     std::function<bool(const QString &)> startProgram;
     std::function<void(const QString &)> showMessage;
 
-    void StartSysInfo();
+    void startSystemInfo();
 
-    // Reads one value as text into KeyVal; false and KeyVal empty when it
+    // Reads one value as text into value; false and value empty when it
     // cannot be read. A value with no data raises RegistryError; the key is
     // closed before either way out.
-    bool GetKeyValue(std::int32_t KeyRoot, const QByteArray &KeyName, const QByteArray &SubKeyRef, QString &KeyVal);
+    bool readRegistryValue(std::int32_t root, const QByteArray &keyName, const QByteArray &valueName, QString &value);
 
 private:
     Registry &m_registry;

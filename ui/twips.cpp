@@ -1,4 +1,4 @@
-#include "app/twips.h"
+#include "ui/twips.h"
 
 #include <QWidget>
 
@@ -12,6 +12,11 @@ int twipsToPixels(double twips, double dpi)
 int twips(const QWidget *w, double t)
 {
     return twipsToPixels(t, w->logicalDpiX());
+}
+
+void placeByTwips(QWidget *w, double left, double top, double width, double height)
+{
+    w->setGeometry(twips(w, left), twips(w, top), twips(w, width), twips(w, height));
 }
 
 double pixelsToTwips(const QWidget *w, int pixels)

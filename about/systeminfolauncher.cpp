@@ -1,6 +1,6 @@
-#include "about/sysinfolauncher.h"
+#include "about/systeminfolauncher.h"
 
-#include "app/apptitle.h"
+#include "ui/apptitle.h"
 
 #include <QFileInfo>
 #include <QMessageBox>
@@ -8,14 +8,14 @@
 
 #include <array>
 
-const QByteArray SysInfoLauncher::PathKeyName("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO");
-const QByteArray SysInfoLauncher::PathValueName("PATH");
-const QByteArray SysInfoLauncher::FolderKeyName("SOFTWARE\\Microsoft\\Shared Tools Location");
-const QByteArray SysInfoLauncher::FolderValueName("MSINFO");
-const QString SysInfoLauncher::ProgramFile = QStringLiteral("/MSINFO32.EXE");
-const QString SysInfoLauncher::Unavailable = QStringLiteral("System Information Is Unavailable At This Time");
+const QByteArray SystemInfoLauncher::PathKeyName("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO");
+const QByteArray SystemInfoLauncher::PathValueName("PATH");
+const QByteArray SystemInfoLauncher::FolderKeyName("SOFTWARE\\Microsoft\\Shared Tools Location");
+const QByteArray SystemInfoLauncher::FolderValueName("MSINFO");
+const QString SystemInfoLauncher::ProgramFile = QStringLiteral("/MSINFO32.EXE");
+const QString SystemInfoLauncher::Unavailable = QStringLiteral("System Information Is Unavailable At This Time");
 
-SysInfoLauncher::SysInfoLauncher(Registry &registry)
+SystemInfoLauncher::SystemInfoLauncher(Registry &registry)
     : fileExists([](const QString &path) { return QFileInfo(path).isFile(); }),
       startProgram([](const QString &program) { return QProcess::startDetached(program, {}); }),
       showMessage([](const QString &text) {
@@ -26,12 +26,12 @@ SysInfoLauncher::SysInfoLauncher(Registry &registry)
 {
 }
 
-void SysInfoLauncher::StartSysInfo()
+void SystemInfoLauncher::startSystemInfo()
 {
     try {
         QString path;
-        if (!GetKeyValue(Registry::LocalMachine, PathKeyName, PathValueName, path)) {
-            if (!GetKeyValue(Registry::LocalMachine, FolderKeyName, FolderValueName, path)
+        if (!readRegistryValue(Registry::LocalMachine, PathKeyName, PathValueName, path)) {
+            if (!readRegistryValue(Registry::LocalMachine, FolderKeyName, FolderValueName, path)
                 || !fileExists(path + ProgramFile)) {
                 showMessage(Unavailable);
                 return;
@@ -45,19 +45,19 @@ void SysInfoLauncher::StartSysInfo()
     }
 }
 
-bool SysInfoLauncher::GetKeyValue(std::int32_t KeyRoot, const QByteArray &KeyName, const QByteArray &SubKeyRef,
-                                  QString &KeyVal)
+bool SystemInfoLauncher::readRegistryValue(std::int32_t root, const QByteArray &keyName, const QByteArray &valueName,
+                                  QString &value)
 {
     Registry::Key key = 0;
-    if (m_registry.openKey(KeyRoot, KeyName, 0, Registry::ReadAccess, &key) != 0) {
-        KeyVal.clear();
+    if (m_registry.openKey(root, keyName, 0, Registry::ReadAccess, &key) != 0) {
+        value.clear();
         return false;
     }
     std::array<char, 1024> buffer{};
     std::uint32_t size = std::uint32_t(buffer.size());
     std::uint32_t type = 0;
-    if (m_registry.queryValue(key, SubKeyRef, &type, buffer.data(), &size) != 0 || size > buffer.size()) {
-        KeyVal.clear();
+    if (m_registry.queryValue(key, valueName, &type, buffer.data(), &size) != 0 || size > buffer.size()) {
+        value.clear();
         m_registry.closeKey(key);
         return false;
     }
@@ -67,11 +67,11 @@ bool SysInfoLauncher::GetKeyValue(std::int32_t KeyRoot, const QByteArray &KeyNam
     }
     const QByteArray kept(buffer.data(), buffer[size - 1] == 0 ? qsizetype(size) - 1 : qsizetype(size));
     if (type == Registry::TypeText) {
-        KeyVal = QString::fromLocal8Bit(kept);
+        value = QString::fromLocal8Bit(kept);
     } else if (type == Registry::TypeNumber) {
-        KeyVal = QStringLiteral("&h");
+        value = QStringLiteral("&h");
         for (qsizetype i = kept.size() - 1; i >= 0; --i)
-            KeyVal += QStringLiteral("%1").arg(uchar(kept.at(i)), 2, 16, QLatin1Char('0')).toUpper();
+            value += QStringLiteral("%1").arg(uchar(kept.at(i)), 2, 16, QLatin1Char('0')).toUpper();
     }
     m_registry.closeKey(key);
     return true;

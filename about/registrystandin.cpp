@@ -1,6 +1,6 @@
-#include "about/sysinfostandin.h"
+#include "about/registrystandin.h"
 
-#include "about/sysinfolauncher.h"
+#include "about/systeminfolauncher.h"
 
 #include <QFile>
 #include <QStandardPaths>
@@ -12,29 +12,29 @@ constexpr Registry::Key PathKey = 1;
 constexpr Registry::Key FolderKey = 2;
 } // namespace
 
-QStringList SysInfoStandIn::programs()
+QStringList RegistryStandIn::programs()
 {
     return {QStringLiteral("hardinfo2"), QStringLiteral("hardinfo"), QStringLiteral("kinfocenter"),
             QStringLiteral("gnome-system-monitor")};
 }
 
-long SysInfoStandIn::openKey(std::int32_t root, const QByteArray &path, std::uint32_t, std::uint32_t, Key *key)
+long RegistryStandIn::openKey(std::int32_t root, const QByteArray &path, std::uint32_t, std::uint32_t, Key *key)
 {
     if (root != LocalMachine)
         return NotFound;
-    if (path == SysInfoLauncher::PathKeyName)
+    if (path == SystemInfoLauncher::PathKeyName)
         *key = PathKey;
-    else if (path == SysInfoLauncher::FolderKeyName)
+    else if (path == SystemInfoLauncher::FolderKeyName)
         *key = FolderKey;
     else
         return NotFound;
     return 0;
 }
 
-long SysInfoStandIn::queryValue(Key key, const QByteArray &name, std::uint32_t *type, char *data,
+long RegistryStandIn::queryValue(Key key, const QByteArray &name, std::uint32_t *type, char *data,
                                 std::uint32_t *size)
 {
-    if (key != PathKey || name != SysInfoLauncher::PathValueName)
+    if (key != PathKey || name != SystemInfoLauncher::PathValueName)
         return NotFound;
     QString found;
     for (const QString &program : programs()) {
@@ -54,7 +54,7 @@ long SysInfoStandIn::queryValue(Key key, const QByteArray &name, std::uint32_t *
     return 0;
 }
 
-long SysInfoStandIn::closeKey(Key)
+long RegistryStandIn::closeKey(Key)
 {
     return 0;
 }

@@ -10,3 +10,6 @@ int twips(const QWidget *w, double twips);
 
 // Pixels back to twips on w's screen.
 double pixelsToTwips(const QWidget *w, int pixels);
+
+// Places w within its parent; every number in twips.
+void placeByTwips(QWidget *w, double left, double top, double width, double height);

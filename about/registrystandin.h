@@ -7,7 +7,7 @@
 // What stands in for the system registry here: the key of the information
 // program's path answers with the first information program found on PATH;
 // the key of its folder holds nothing.
-class SysInfoStandIn : public Registry
+class RegistryStandIn : public Registry
 {
 public:
     // Looked for on PATH in this order.

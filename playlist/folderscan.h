@@ -1,11 +1,11 @@
 #pragma once
 
+#include "playlist/playliststore.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <vector>
-
-struct Module1;
 
 // Full paths of the files directly in folder whose upper-cased text after the
 // last "." is a song extension: MP3 and WAV, and with allTypes also MP1, MP2,
@@ -14,11 +14,11 @@ std::vector<QByteArray> songFilesIn(const QByteArray &folder, bool allTypes, QSt
 
 struct FolderScan
 {
-    bool clearList = false; // the caller empties the main list before reloading
+    bool clearList = false; // the caller empties the list before reloading it
     int added = 0;
     QString error;          // empty on success
 };
 
-// Appends the song files of module.folderpath to the playlist in programFolder.
-// An existing playlist takes every song type; a new one MP3 and WAV only.
-FolderScan AddFolderSongs(const Module1 &module, const QString &programFolder);
+// Appends the song files of folder to the playlist. An existing playlist
+// takes every song type; a new one MP3 and WAV only. No folder adds nothing.
+FolderScan addFolderSongs(PlaylistStore &store, const QByteArray &folder);

@@ -1,8 +1,4 @@
-#include "playlist/addfoldersongs.h"
-
-#include "app/module1.h"
-#include "playlist/playlistedit.h"
-#include "playlist/playlistfile.h"
+#include "playlist/folderscan.h"
 
 #include <QFile>
 
@@ -46,7 +42,7 @@ std::vector<QByteArray> songFilesIn(const QByteArray &folder, bool allTypes, QSt
             if (::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
                 continue;
         }
-        if (!PlaylistEdit::hasLineBreak(path) && isSong(path, allTypes))
+        if (!PlaylistStore::hasLineBreak(path) && isSong(path, allTypes))
             found.push_back(path);
     }
     ::closedir(dir);
@@ -57,21 +53,21 @@ std::vector<QByteArray> songFilesIn(const QByteArray &folder, bool allTypes, QSt
     return found;
 }
 
-FolderScan AddFolderSongs(const Module1 &module, const QString &programFolder)
+FolderScan addFolderSongs(PlaylistStore &store, const QByteArray &folder)
 {
     FolderScan scan;
-    if (module.folderpath.isEmpty()) {
+    if (folder.isEmpty()) {
         scan.clearList = true;
         return scan;
     }
-    const bool existed = QFile::exists(PlaylistFile::path(programFolder));
+    const bool existed = store.exists();
     // Only the branch that appends to an existing playlist empties the list;
     // the list is empty whenever there is no playlist file.
     scan.clearList = existed;
-    const std::vector<QByteArray> songs = songFilesIn(module.folderpath, existed, &scan.error);
+    const std::vector<QByteArray> songs = songFilesIn(folder, existed, &scan.error);
     if (!scan.error.isEmpty())
         return scan;
-    scan.error = PlaylistEdit::appendSongs(programFolder, songs);
+    scan.error = store.append(songs).error();
     if (scan.error.isEmpty())
         scan.added = int(songs.size());
     return scan;

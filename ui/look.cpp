@@ -1,7 +1,8 @@
-#include "app/look.h"
+#include "ui/look.h"
 
-#include "app/apptitle.h"
+#include "ui/apptitle.h"
 
+#include <QLabel>
 #include <QMessageBox>
 
 #include <algorithm>
@@ -45,6 +46,18 @@ QFont pointFont(const QString &family, double points, bool bold)
     f.setPointSizeF(points);
     f.setBold(bold);
     return f;
+}
+
+QLabel *colouredLabel(QWidget *parent, const QString &text, const QColor &fore, const QColor &back, const QFont &font)
+{
+    auto *label = new QLabel(text, parent);
+    label->setFont(font);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, fore);
+    pal.setColor(QPalette::Window, back);
+    label->setPalette(pal);
+    label->setAutoFillBackground(true);
+    return label;
 }
 
 void showMessageBox(QWidget *owner, const QString &text)

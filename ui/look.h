@@ -5,6 +5,7 @@
 #include <QPalette>
 #include <QString>
 
+class QLabel;
 class QWidget;
 
 // The navy of captions, lists and the About window: RGB(0, 0, 128).
@@ -27,6 +28,9 @@ inline QFont arial(bool bold)
 {
     return pointFont(QStringLiteral("Arial"), 8.25, bold);
 }
+
+// A label with its own background: text in fore on back, in font.
+QLabel *colouredLabel(QWidget *parent, const QString &text, const QColor &fore, const QColor &back, const QFont &font);
 
 // A message box titled with the program's title, OK only, no icon; it does
 // not block, and deletes itself when closed.

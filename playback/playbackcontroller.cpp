@@ -1,0 +1,179 @@
+#include "playback/playbackcontroller.h"
+
+#include "playback/marquee.h"
+#include "playback/mediacomponent.h"
+#include "playback/playmodes.h"
+#include "playback/randomsource.h"
+#include "playlist/pathtable.h"
+#include "playlist/playlistview.h"
+#include "playlist/songtitle.h"
+
+#include <algorithm>
+
+PlaybackController::PlaybackController(PlaylistView &view, const PathTable &songs, MediaComponent &media,
+                                       RandomSource &random, QObject *parent)
+    : QObject(parent), m_view(view), m_songs(songs), m_media(media), m_random(random)
+{
+    connect(&m_media, &MediaComponent::endOfStream, this, [this] {
+        m_failures = 0;
+        onEndOfMedia();
+    });
+    connect(&m_media, &MediaComponent::playing, this, [this] { m_failures = 0; });
+    connect(&m_media, &MediaComponent::error, this, &PlaybackController::onMediaError);
+}
+
+void PlaybackController::setCaption(const QString &caption)
+{
+    m_caption = caption;
+    emit captionChanged(caption);
+}
+
+void PlaybackController::showTitle()
+{
+    setCaption(displayText(songTitle(m_currentFile)));
+    m_nowPlayingText = ::nowPlayingText(m_caption);
+}
+
+void PlaybackController::startSong(Caller caller)
+{
+    const int p = m_view.selectedRow();
+    if (p < 0 || p >= m_view.entryCount() || !PathTable::hasSlot(p))
+        return;
+    switch (caller) {
+    case Caller::DoubleClick:
+    case Caller::Enter:
+        m_currentFile = m_songs.at(p);
+        m_media.setFileName(m_currentFile);
+        showTitle();
+        if (caller == Caller::Enter && m_media.fileName().isEmpty())
+            return;
+        break;
+    case Caller::EndOfMedia:
+        m_media.setFileName(m_songs.at(p));
+        m_currentFile = m_media.fileName();
+        showTitle();
+        break;
+    case Caller::Intro:
+        m_currentFile = m_songs.at(p);
+        showTitle();
+        m_media.setFileName(m_currentFile);
+        break;
+    }
+    m_media.play();
+}
+
+void PlaybackController::playOpenedSong(const QByteArray &path)
+{
+    // The title comes from the name the component reports, not the one given.
+    m_currentFile = path;
+    m_media.setFileName(path);
+    if (path.isEmpty())
+        return;
+    m_currentFile = m_media.fileName();
+    showTitle();
+    m_media.play();
+}
+
+void PlaybackController::onListKeyReleased(int key)
+{
+    if (key == Qt::Key_Delete)
+        emit deleteRequested();
+    else if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        startSong(Caller::Enter);
+}
+
+void PlaybackController::stop()
+{
+    m_media.stop();
+}
+
+void PlaybackController::setMarks(const Modes &marks)
+{
+    m_marks = marks;
+    emit checkMarksChanged(marks);
+}
+
+void PlaybackController::toggleRepeat()
+{
+    Modes marks = m_marks;
+    marks.repeat = !m_marks.repeat;
+    m_modes.repeat = marks.repeat;
+    setMarks(marks);
+}
+
+void PlaybackController::toggleIntroPlay()
+{
+    Modes marks = m_marks;
+    if (m_marks.intro) {
+        marks.intro = false;
+        m_modes.intro = false;
+    } else {
+        marks.intro = true;
+        m_modes.intro = true;
+        marks.random = false;
+    }
+    setMarks(marks);
+}
+
+void PlaybackController::toggleRandomPlay()
+{
+    Modes marks = m_marks;
+    if (m_marks.random) {
+        marks.random = false;
+        m_modes.random = false;
+    } else {
+        marks.random = true;
+        m_modes.random = true;
+        marks.intro = false;
+    }
+    setMarks(marks);
+}
+
+void PlaybackController::onMarqueeTick()
+{
+    if (const auto caption = marqueeStep(m_caption, m_nowPlayingText, m_scrollPos))
+        setCaption(*caption);
+}
+
+void PlaybackController::onIntroTick()
+{
+    if (!m_modes.intro)
+        return;
+    const int limit = introLimit(m_random.next());
+    if (!(limit < m_media.currentPosition()))
+        return;
+    const int n = m_view.entryCount();
+    if (n == 0)
+        return;
+    m_view.selectRow(randomPosition(n, m_random.next()));
+    startSong(Caller::Intro);
+}
+
+void PlaybackController::onEndOfMedia()
+{
+    m_lastIndex = m_view.selectedRow();
+    const PlayModes modes{m_modes.repeat, m_modes.intro, m_modes.random};
+    const auto next = nextPosition(modes, m_view.selectedRow(), m_lastIndex, m_view.entryCount(), m_random);
+    if (!next)
+        return;
+    m_view.selectRow(*next);
+    startSong(Caller::EndOfMedia);
+}
+
+void PlaybackController::onMediaError()
+{
+    // The panel shows what went wrong; go on as after an end, but never spin
+    // through a list of songs that all fail.
+    ++m_failures;
+    const int limit = std::max(1, std::min(10, m_view.entryCount()));
+    if (m_failures >= limit) {
+        m_failures = 0;
+        // Nothing plays now: the caption must not claim otherwise.
+        setCaption(QString());
+        m_nowPlayingText.clear();
+        emit message(limit == 1 ? tr("The song could not be played, so playback has stopped.")
+                                : tr("%1 songs in a row could not be played, so playback has stopped.").arg(limit));
+        return;
+    }
+    onEndOfMedia();
+}

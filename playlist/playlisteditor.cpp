@@ -1,0 +1,70 @@
+#include "playlist/playlisteditor.h"
+
+#include "playlist/folderscan.h"
+#include "playlist/opendialog.h"
+#include "playlist/pathtable.h"
+#include "playlist/playliststore.h"
+#include "playlist/playlistview.h"
+#include "playlist/rawpath.h"
+
+PlaylistEditor::PlaylistEditor(PlaylistView &view, PlaylistStore &store, const PathTable &songs, QObject *parent)
+    : QObject(parent), m_view(view), m_store(store), m_songs(songs), m_dialog(std::make_unique<FileOpenDialog>())
+{
+}
+
+PlaylistEditor::~PlaylistEditor() = default;
+
+void PlaylistEditor::setDialog(std::unique_ptr<OpenDialog> dialog)
+{
+    m_dialog = std::move(dialog);
+}
+
+void PlaylistEditor::open()
+{
+    // The dialog gives text; the playlist keeps the file system's own bytes.
+    const QByteArray chosen = fileSystemPath(m_dialog->showOpen(m_dialogParent, OpenFilter));
+    if (chosen.isEmpty()) {
+        emit songOpened(chosen);
+        return;
+    }
+    // Added first: a song that cannot be added leaves what plays alone.
+    const StoreResult added = m_store.append(chosen);
+    m_view.reloadPlaylist(true);
+    if (!added.ok()) {
+        emit message(tr("The song was not added to the playlist. %1").arg(added.error()));
+        return;
+    }
+    emit songOpened(chosen);
+}
+
+void PlaylistEditor::deleteSelected()
+{
+    const int selected = m_view.selectedRow();
+    if (selected < 0 || selected >= m_view.entryCount() || !PathTable::hasSlot(selected))
+        return;
+    const StoreResult removed = m_store.remove(selected, m_songs.at(selected));
+    m_view.reloadPlaylist(true);
+    if (!removed.ok()) {
+        emit message(tr("The entry was not deleted. %1").arg(removed.error()));
+        return;
+    }
+    const int m = m_view.entryCount();
+    m_view.selectRow(selected + 1 < m ? selected + 1 : m - 1);
+}
+
+void PlaylistEditor::clearPlaylist()
+{
+    const StoreResult cleared = m_store.clear();
+    m_view.reloadPlaylist(true);
+    if (!cleared.ok())
+        emit message(tr("The playlist was not cleared. %1").arg(cleared.error()));
+}
+
+void PlaylistEditor::addFolder(const QByteArray &folder)
+{
+    m_lastFolder = folder;
+    const FolderScan scan = addFolderSongs(m_store, folder);
+    m_view.reloadPlaylist(scan.clearList);
+    if (!scan.error.isEmpty())
+        emit message(scan.error);
+}

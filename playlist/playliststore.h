@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+// What a read or a change of the playlist file came to.
+struct StoreResult
+{
+    QString file;   // the file it failed on, when one is to blame
+    QString reason; // why it failed, in words for the user; empty when it worked
+    bool ok() const { return reason.isEmpty(); }
+    // "file: reason", for a message.
+    QString error() const { return file.isEmpty() ? reason : file + QLatin1String(": ") + reason; }
+};
+
+// The one owner of songs.ini in a folder: one full path per line, written
+// with CR LF; read with CR LF, LF or no end on the last line. Paths are kept
+// as the file system's bytes, never re-encoded.
+//
+// Every change writes songstemp.ini in full, flushes it to disk and renames
+// it over songs.ini, so at every instant songs.ini is a complete playlist,
+// old or new. A change that fails leaves songs.ini as it was.
+class PlaylistStore
+{
+public:
+    explicit PlaylistStore(QString folder);
+
+    QString folder() const { return m_folder; }
+    QString filePath() const;
+    QString tempFilePath() const;
+    bool exists() const;
+
+    // At most maxLines lines into lines. A missing file is an empty playlist;
+    // one that exists but cannot be read is an error.
+    StoreResult read(std::vector<QByteArray> &lines, int maxLines) const;
+
+    // Adds path as the last line, creating the file when there is none.
+    // A path holding a line break cannot be one line and is refused.
+    StoreResult append(const QByteArray &path);
+    // Appends lines, creating the file (empty when lines is) when there is none.
+    StoreResult append(const std::vector<QByteArray> &lines);
+    // Removes the entry at position when its line is target; otherwise the
+    // first line equal to target; otherwise no line. Rewritten either way.
+    StoreResult remove(int position, const QByteArray &target);
+    // Removes songs.ini; no file is fine.
+    StoreResult clear();
+    // Replaces songs.ini with content.
+    StoreResult replace(const QByteArray &content);
+
+    // At most maxLines lines of data; the rest is left unread.
+    static std::vector<QByteArray> splitLines(const QByteArray &data, int maxLines);
+    static bool hasLineBreak(const QByteArray &path);
+
+private:
+    StoreResult readAll(QByteArray &data, bool &exists) const;
+
+    QString m_folder;
+};
