@@ -1,11 +1,8 @@
 // Prints one figure a line as "name: value unit".
-#include "app/module1.h"
-#include "app/player.h"
+#include "app/mainwindow.h"
 #include "playback/mediapanel.h"
-#include "playlist/addfoldersongs.h"
-#include "playlist/playlistcommands.h"
-#include "playlist/playlistfile.h"
-#include "playlist/playlistmodel.h"
+#include "playlist/playlisteditor.h"
+#include "playlist/playliststore.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -44,7 +41,7 @@ void writePlaylist(const QString &folder, int entries)
     for (int i = 0; i < entries; ++i)
         data += "/home/user/Music/Some Artist/Some Album/" + QByteArray::number(i).rightJustified(5, '0')
                 + " - A Song Title.mp3\r\n";
-    QFile f(PlaylistFile::path(folder));
+    QFile f(PlaylistStore(folder).filePath());
     f.open(QIODevice::WriteOnly | QIODevice::Truncate);
     f.write(data);
     f.flush();
@@ -68,37 +65,37 @@ int main(int argc, char *argv[])
     QTemporaryDir dir;
     writePlaylist(dir.path(), 10001);
 
-    auto module = std::make_unique<Module1>();
-    player window(*module, new MediaPanel, dir.path());
+    MainWindow window(new MediaPanel, dir.path());
+    auto *list = window.findChild<QListView *>(QStringLiteral("playlistView"));
     window.show();
     QCoreApplication::processEvents();
 
-    const double reload = medianMs(51, [&] { window.clearList(); }, [&] {
-        window.Form_Load();
-        window.slist->doItemsLayout();
+    const double reload = medianMs(51, [&] { window.reloadPlaylist(true); }, [&] {
+        window.reloadPlaylist(true);
+        list->doItemsLayout();
     });
     std::printf("reload_10001: %.3f ms\n", reload);
 
-    const double repaint = medianMs(51, [&] { window.clearList(); }, [&] {
-        window.Form_Load();
-        window.slist->doItemsLayout();
-        window.slist->viewport()->repaint();
+    const double repaint = medianMs(51, [] {}, [&] {
+        window.reloadPlaylist(true);
+        list->doItemsLayout();
+        list->viewport()->repaint();
     });
     std::printf("reload_and_paint_10001: %.3f ms\n", repaint);
 
-    PathTable songs;
-    const double parse = medianMs(51, [] {}, [&] { PlaylistFile::load(dir.path(), songs); });
+    const PlaylistStore store(dir.path());
+    std::vector<QByteArray> lines;
+    const double parse = medianMs(51, [] {}, [&] { store.read(lines, PathTable::Capacity); });
     std::printf("read_10001: %.3f ms\n", parse);
 
     // Delete one entry: rewrite of songs.ini (flushed to disk) and reload.
     const double del = medianMs(31, [&] {
         writePlaylist(dir.path(), 10001);
-        window.clearList();
-        window.Form_Load();
-        window.selectPosition(5000);
+        window.reloadPlaylist(true);
+        window.selectRow(5000);
     }, [&] {
-        window.commands()->del_Click();
-        window.slist->doItemsLayout();
+        window.editor()->deleteSelected();
+        list->doItemsLayout();
     });
     std::printf("delete_10001: %.3f ms\n", del);
 
@@ -108,20 +105,17 @@ int main(int argc, char *argv[])
         QFile f(album.filePath(QStringLiteral("Track %1.mp3").arg(i, 5, 10, QLatin1Char('0'))));
         f.open(QIODevice::WriteOnly);
     }
-    module->folderpath = QFile::encodeName(album.path());
+    const QByteArray albumPath = QFile::encodeName(album.path());
     const double scan = medianMs(11, [&] {
         writePlaylist(dir.path(), 0);
-        window.clearList();
-        window.Form_Load();
+        window.reloadPlaylist(true);
     }, [&] {
-        if (AddFolderSongs(*module, dir.path()).clearList)
-            window.clearList();
-        window.Form_Load();
-        window.slist->doItemsLayout();
+        window.editor()->addFolder(albumPath);
+        list->doItemsLayout();
     });
     std::printf("scan_10000: %.3f ms\n", scan);
 
-    std::printf("entries: %d count\n", window.slistModel->rowCount());
+    std::printf("entries: %d count\n", window.entryCount());
     std::printf("peak_rss: %.1f MiB\n", peakRssMiB());
     return 0;
 }

@@ -1,6 +1,6 @@
 #include "playback/marquee.h"
 
-std::optional<QString> marqueeStep(const QString &caption, const QString &nowPlayingText, qint16 &scrollPos)
+std::optional<QString> marqueeStep(const QString &caption, const QString &nowPlayingText, int &scrollPos)
 {
     if (caption.isEmpty())
         return std::nullopt;

@@ -7,7 +7,7 @@
 // One step of the now-playing marquee: the caption to show next, or nothing
 // while the caption is empty. scrollPos is one less than the number of
 // characters shown; a cycle restarts at 2 characters.
-std::optional<QString> marqueeStep(const QString &caption, const QString &nowPlayingText, qint16 &scrollPos);
+std::optional<QString> marqueeStep(const QString &caption, const QString &nowPlayingText, int &scrollPos);
 
 // "Playing Song Title:" followed directly by the title.
 QString nowPlayingText(const QString &title);

@@ -54,6 +54,7 @@ public:
     Modes checkMarks() const { return m_marks; }
     Modes modes() const { return m_modes; }
     int lastIndex() const { return m_lastIndex; }
+    int marqueePosition() const { return m_scrollPos; }
     int failuresInARow() const { return m_failures; }
 
 signals:
@@ -74,7 +75,7 @@ private:
     QByteArray m_currentFile;  // the song last started
     QString m_nowPlayingText;  // "Playing Song Title:" and the title, for the marquee
     QString m_caption;         // what the now-playing label shows
-    qint16 m_scrollPos = 0;    // the marquee's cycle; 16-bit as the marquee step keeps it
+    int m_scrollPos = 0;       // one less than the characters the marquee shows
     int m_lastIndex = 0;
     Modes m_marks;
     Modes m_modes;

@@ -15,7 +15,7 @@ int introLimit(float r)
     return int(std::floor(61.0 * double(r) + 30.0));
 }
 
-std::optional<int> nextPosition(const PlayModes &modes, int selected, int lastindex, int n, RandomSource &random)
+std::optional<int> nextPosition(const PlayModes &modes, int selected, int lastIndex, int n, RandomSource &random)
 {
     if (n <= 0)
         return std::nullopt;
@@ -24,9 +24,9 @@ std::optional<int> nextPosition(const PlayModes &modes, int selected, int lastin
     if (modes.intro)
         return std::nullopt;
     if (modes.repeat) {
-        if (lastindex < 0 || lastindex >= n)
+        if (lastIndex < 0 || lastIndex >= n)
             return std::nullopt;
-        return lastindex;
+        return lastIndex;
     }
     return selected < n - 1 ? selected + 1 : 0;
 }

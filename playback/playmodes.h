@@ -20,4 +20,4 @@ class RandomSource;
 // The entry that follows the end of a song, counted from the list's selection
 // (-1 for none) among n entries; nothing when no entry is named.
 // Draws once only when the random rule applies to a non-empty list.
-std::optional<int> nextPosition(const PlayModes &modes, int selected, int lastindex, int n, RandomSource &random);
+std::optional<int> nextPosition(const PlayModes &modes, int selected, int lastIndex, int n, RandomSource &random);

@@ -16,7 +16,12 @@ public:
         m_fileName = reportAs.isEmpty() ? path : reportAs;
         calls << QStringLiteral("setFileName(%1)").arg(QString::fromUtf8(path));
     }
-    QByteArray fileName() const override { return m_fileName; }
+    QByteArray fileName() const override
+    {
+        if (logReads)
+            calls << QStringLiteral("fileName");
+        return m_fileName;
+    }
     void play() override { calls << QStringLiteral("play"); }
     void stop() override { calls << QStringLiteral("stop"); }
     float currentPosition() const override { return position; }
@@ -25,7 +30,9 @@ public:
     void startPlaying() { emit playing(); }
     void fail(const QString &message) { emit error(message); }
 
-    QStringList calls;
+    mutable QStringList calls;
+    // When set, reading the name back is a call of its own in calls.
+    bool logReads = false;
     float position = 0.0f;
     // When set, the name the component reports back instead of the one given.
     QByteArray reportAs;

@@ -1,13 +1,12 @@
 // Changes a playlist without end until it is killed: appends a song, deletes
 // an entry, adds a folder, over and over.  playlistchurn PROGRAMFOLDER SONGFOLDER
-#include "app/module1.h"
-#include "playlist/addfoldersongs.h"
-#include "playlist/playlistedit.h"
-#include "playlist/playlistfile.h"
+#include "playlist/folderscan.h"
+#include "playlist/playliststore.h"
 
 #include <QCoreApplication>
 #include <QFile>
 
+#include <climits>
 #include <cstdio>
 
 int main(int argc, char *argv[])
@@ -15,29 +14,29 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     if (argc != 3)
         return 2;
-    const QString folder = QString::fromLocal8Bit(argv[1]);
-    Module1 module;
-    module.folderpath = QByteArray(argv[2]);
+    PlaylistStore store(QString::fromLocal8Bit(argv[1]));
+    const QByteArray songs(argv[2]);
     std::fputs("ready\n", stdout);
     std::fflush(stdout);
     for (unsigned i = 0;; ++i) {
         QString error;
         switch (i % 4) {
         case 0:
-            error = PlaylistEdit::appendSong(folder, "/m/new" + QByteArray::number(i) + ".mp3");
+            error = store.append(QByteArray("/m/new" + QByteArray::number(i) + ".mp3")).error();
             break;
         case 1:
         case 2: {
-            const PlaylistFile::ReadResult file = PlaylistFile::read(PlaylistFile::path(folder), 1 << 30);
-            const int n = int(file.lines.size());
-            if (n > 0) {
+            std::vector<QByteArray> lines;
+            error = store.read(lines, INT_MAX).error();
+            const int n = int(lines.size());
+            if (error.isEmpty() && n > 0) {
                 const int p = int((i * 2654435761u) % unsigned(n));
-                error = PlaylistEdit::deleteEntry(folder, p, file.lines[p]);
+                error = store.remove(p, lines[p]).error();
             }
             break;
         }
         default:
-            error = AddFolderSongs(module, folder).error;
+            error = addFolderSongs(store, songs).error;
             break;
         }
         if (!error.isEmpty()) {

@@ -1,5 +1,4 @@
-#include "playlist/playlistedit.h"
-#include "playlist/playlistfile.h"
+#include "playlist/playliststore.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -30,7 +29,7 @@ void TestCrashSafety::killedWriterLeavesCompletePlaylist()
     QByteArray initial;
     for (int i = 0; i < 10001; ++i)
         initial += "/m/orig" + QByteArray::number(i) + ".mp3\r\n";
-    const QString playlist = PlaylistFile::path(dir.path());
+    const QString playlist = PlaylistStore(dir.path()).filePath();
     QVERIFY(writeBytes(playlist, initial));
 
     const QRegularExpression entry(QStringLiteral("^(/m/(orig|new)\\d+\\.mp3|%1/s\\d+\\.mp3)$")
@@ -45,7 +44,7 @@ void TestCrashSafety::killedWriterLeavesCompletePlaylist()
         QVERIFY(child.waitForReadyRead(10000));
         QTest::qSleep(int(random.bounded(5, 120)));
         QCOMPARE(child.state(), QProcess::Running); // it died by itself: see its output
-        const bool tempPresent = QFile::exists(PlaylistEdit::tempPath(dir.path()));
+        const bool tempPresent = QFile::exists(PlaylistStore(dir.path()).tempFilePath());
         ::kill(pid_t(child.processId()), SIGKILL);
         QVERIFY(child.waitForFinished(10000));
         midWrite += tempPresent;
@@ -53,7 +52,7 @@ void TestCrashSafety::killedWriterLeavesCompletePlaylist()
         const QByteArray data = readBytes(playlist);
         QVERIFY2(data.size() > 0, "the playlist is empty");
         QVERIFY2(data.endsWith("\r\n"), "the last line is torn");
-        const std::vector<QByteArray> lines = PlaylistFile::splitLines(data, 1 << 30);
+        const std::vector<QByteArray> lines = PlaylistStore::splitLines(data, 1 << 30);
         QVERIFY(lines.size() > 9000);
         for (const QByteArray &line : lines)
             QVERIFY2(entry.match(QString::fromUtf8(line)).hasMatch(), line.constData());

@@ -1,8 +1,7 @@
-#include "app/module1.h"
-#include "app/player.h"
+#include "app/mainwindow.h"
 #include "playback/mediapanel.h"
-#include "playback/playbackcontrol.h"
-#include "playlist/playlistfile.h"
+#include "playback/playbackcontroller.h"
+#include "playlist/playliststore.h"
 #include "testsupport.h"
 
 #include <QSignalSpy>
@@ -30,18 +29,17 @@ void TestPlaybackGst::songsFollowInOrderAndWrap()
         QVERIFY(writeWav(path, 0.3));
         list += QFile::encodeName(path) + "\r\n";
     }
-    QVERIFY(writeBytes(PlaylistFile::path(dir.path()), list));
-    Module1 module;
+    QVERIFY(writeBytes(PlaylistStore(dir.path()).filePath(), list));
     auto *panel = new MediaPanel(GstEngine::Output::Silent);
-    player window(module, panel, dir.path());
+    MainWindow window(panel, dir.path());
     QStringList started;
     connect(panel, &MediaComponent::playing, this,
             [&] { started << QString::fromUtf8(panel->fileName()).section(QLatin1Char('/'), -1); });
     QSignalSpy errors(panel, &MediaComponent::error);
-    window.selectPosition(0);
-    window.playback()->StartSong(PlaybackControl::Caller::DoubleClick);
+    window.selectRow(0);
+    window.playback()->startSong(PlaybackController::Caller::DoubleClick);
     QTRY_VERIFY_WITH_TIMEOUT(started.size() >= 4, 15000);
-    window.mp->stop();
+    panel->stop();
     QCOMPARE(started.mid(0, 4), (QStringList{"one.wav", "two.wav", "three.wav", "one.wav"}));
     QCOMPARE(errors.count(), 0);
 }
@@ -56,14 +54,13 @@ void TestPlaybackGst::brokenSongsStopAfterFailuresInARow()
         list += QFile::encodeName(path) + "\r\n";
     }
     list += QFile::encodeName(dir.filePath(QStringLiteral("missing.wav"))) + "\r\n";
-    QVERIFY(writeBytes(PlaylistFile::path(dir.path()), list));
-    Module1 module;
+    QVERIFY(writeBytes(PlaylistStore(dir.path()).filePath(), list));
     auto *panel = new MediaPanel(GstEngine::Output::Silent);
-    player window(module, panel, dir.path());
+    MainWindow window(panel, dir.path());
     QSignalSpy errors(panel, &MediaComponent::error);
-    QSignalSpy messages(window.playback(), &PlaybackControl::message);
-    window.selectPosition(0);
-    window.playback()->StartSong(PlaybackControl::Caller::DoubleClick);
+    QSignalSpy messages(window.playback(), &PlaybackController::message);
+    window.selectRow(0);
+    window.playback()->startSong(PlaybackController::Caller::DoubleClick);
     QTRY_COMPARE_WITH_TIMEOUT(messages.count(), 1, 15000);
     QTest::qWait(1000);
     QCOMPARE(errors.count(), 5); // min(10, 5) failures, then nothing more

@@ -1,9 +1,9 @@
-#include "app/module1.h"
-#include "app/player.h"
-#include "app/twips.h"
+#include "app/mainwindow.h"
 #include "fakemediacomponent.h"
-#include "playlist/playlistfile.h"
+#include "playlist/playliststore.h"
 #include "testsupport.h"
+#include "ui/twips.h"
+#include "windowfixture.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -25,38 +25,39 @@ private slots:
     void reloadWhileFolded();
 
 private:
-    double outerHeight() const { return pixelsToTwips(m_window.get(), m_window->frameGeometry().height()); }
-    double outerWidth() const { return pixelsToTwips(m_window.get(), m_window->frameGeometry().width()); }
+    double outerHeight() const { return pixelsToTwips(m_window, m_window->frameGeometry().height()); }
+    double outerWidth() const { return pixelsToTwips(m_window, m_window->frameGeometry().width()); }
     void clickLabelPlace();
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Module1> m_module;
-    std::unique_ptr<player> m_window;
+    WindowFixture m_fixture;
+    MainWindow *m_window = nullptr;
+    QLabel *closeLabel() const { return child<QLabel>(m_window, "closePlaylistLabel"); }
+    QLabel *showLabel() const { return child<QLabel>(m_window, "showPlaylistLabel"); }
+    QFrame *frame(const char *name) const { return child<QFrame>(m_window, name); }
 };
 
 void TestPlaylistPanel::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(writeBytes(PlaylistFile::path(m_dir->path()), "/m/a.mp3\r\n"));
-    m_module = std::make_unique<Module1>();
-    m_window = std::make_unique<player>(*m_module, new FakeMediaComponent, m_dir->path());
+    m_fixture.make("/m/a.mp3\r\n");
+    m_window = m_fixture.window();
     m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
     if (qEnvironmentVariableIsSet("MUSICPLAYER_TEST_WM")) // wait for the title bar to be known
         QTRY_VERIFY(m_window->frameGeometry().height() > m_window->geometry().height());
 }
 
 void TestPlaylistPanel::cleanup()
 {
-    m_window.reset();
+    m_fixture.reset();
+    m_window = nullptr;
 }
 
 // A click where both labels lie: it reaches the one in front.
 void TestPlaylistPanel::clickLabelPlace()
 {
-    QFrame *top = m_window->Frame1;
-    const QPoint place = m_window->plist->geometry().center();
+    QFrame *top = frame("panelFrame");
+    const QPoint place = showLabel()->geometry().center();
     QWidget *front = top->childAt(place);
-    QVERIFY(front == m_window->Label1 || front == m_window->plist);
+    QVERIFY(front == closeLabel() || front == showLabel());
     QTest::mouseClick(front, Qt::LeftButton, {}, front->mapFrom(top, place));
 }
 
@@ -66,14 +67,14 @@ void TestPlaylistPanel::foldFromStart()
     QVERIFY(before >= 1995);
     clickLabelPlace();
     QVERIFY2(outerHeight() < 1995, qPrintable(QString::number(outerHeight())));
-    QVERIFY(outerHeight() >= 1995 - pixelsToTwips(m_window.get(), 1)); // the first height below, no lower
-    QCOMPARE(qRound(outerWidth()), qRound(pixelsToTwips(m_window.get(), twips(m_window.get(), 4860))));
-    QVERIFY(!m_window->plist->isHidden());
-    QVERIFY(m_window->Label1->isHidden());
+    QVERIFY(outerHeight() >= 1995 - pixelsToTwips(m_window, 1)); // the first height below, no lower
+    QCOMPARE(qRound(outerWidth()), qRound(pixelsToTwips(m_window, twips(m_window, 4860))));
+    QVERIFY(!showLabel()->isHidden());
+    QVERIFY(closeLabel()->isHidden());
     // The panel and its labels stay in view; the caption is cut off below.
-    QVERIFY(m_window->Frame1->mapTo(m_window.get(), m_window->plist->geometry().bottomLeft()).y()
+    QVERIFY(frame("panelFrame")->mapTo(m_window, showLabel()->geometry().bottomLeft()).y()
             < m_window->height());
-    QVERIFY(m_window->Frame3->mapTo(m_window.get(), QPoint(0, 0)).y() > m_window->height());
+    QVERIFY(frame("captionFrame")->mapTo(m_window, QPoint(0, 0)).y() > m_window->height());
 }
 
 void TestPlaylistPanel::unfoldAgain()
@@ -81,28 +82,27 @@ void TestPlaylistPanel::unfoldAgain()
     clickLabelPlace(); // fold
     clickLabelPlace(); // unfold
     QVERIFY2(outerHeight() > 5160, qPrintable(QString::number(outerHeight())));
-    QVERIFY(outerHeight() <= 5160 + pixelsToTwips(m_window.get(), 1));
-    QVERIFY(!m_window->Label1->isHidden());
-    QVERIFY(!m_window->plist->isHidden()); // behind Label1
-    QCOMPARE(m_window->Frame1->childAt(m_window->plist->geometry().center()), m_window->Label1);
+    QVERIFY(outerHeight() <= 5160 + pixelsToTwips(m_window, 1));
+    QVERIFY(!closeLabel()->isHidden());
+    QVERIFY(!showLabel()->isHidden()); // behind Close Playlist
+    QCOMPARE(frame("panelFrame")->childAt(showLabel()->geometry().center()), closeLabel());
     clickLabelPlace(); // reaches Close Playlist: folds again
     QVERIFY(outerHeight() < 1995);
-    QVERIFY(m_window->Label1->isHidden());
+    QVERIFY(closeLabel()->isHidden());
 }
 
 void TestPlaylistPanel::reloadWhileFolded()
 {
     clickLabelPlace();
     const int folded = m_window->frameGeometry().height();
-    m_window->clearList();
-    m_window->Form_Load();
+    m_window->reloadPlaylist(true);
     QCOMPARE(m_window->frameGeometry().height(), folded);
-    QVERIFY(!m_window->Label1->isHidden());
-    QVERIFY(m_window->plist->isHidden());
+    QVERIFY(!closeLabel()->isHidden());
+    QVERIFY(showLabel()->isHidden());
     clickLabelPlace(); // only swaps the labels back
     QCOMPARE(m_window->frameGeometry().height(), folded);
-    QVERIFY(!m_window->plist->isHidden());
-    QVERIFY(m_window->Label1->isHidden());
+    QVERIFY(!showLabel()->isHidden());
+    QVERIFY(closeLabel()->isHidden());
     clickLabelPlace(); // and now unfolds
     QVERIFY(outerHeight() > 5160);
 }

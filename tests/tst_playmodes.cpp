@@ -113,36 +113,39 @@ void TestPlayModes::nextPosition_data()
     QTest::addColumn<int>("selected");
     QTest::addColumn<std::optional<int>>("next");
     QTest::addColumn<int>("draws");
-    const std::optional<int> none;
     // The draw queued is 0.5: a random pick lands on floor(n / 2).
-    struct Mode { const char *name; bool repeat, random, intro; };
-    const Mode modes[] = {{"in order", false, false, false}, {"intro", false, false, true},
-                          {"random", false, true, false}, {"random+intro", false, true, true},
-                          {"repeat", true, false, false}, {"repeat+intro", true, false, true},
-                          {"repeat+random", true, true, false}, {"all", true, true, true}};
-    for (const Mode &m : modes) {
-        for (int n : {0, 1, 5}) {
-            for (int selected : {-1, 0, n - 1}) {
-                if (n == 0 && selected != -1)
-                    continue;
-                std::optional<int> next;
-                int draws = 0;
-                if (n == 0)
-                    next = none;
-                else if (m.random) {
-                    next = n / 2;
-                    draws = 1;
-                } else if (m.intro)
-                    next = none;
-                else if (m.repeat)
-                    next = selected < 0 ? none : std::optional<int>(selected);
-                else
-                    next = selected < n - 1 ? selected + 1 : 0;
-                QTest::addRow("%s n=%d sel=%d", m.name, n, selected)
-                    << m.repeat << m.random << m.intro << n << selected << next << draws;
-            }
-        }
-    }
+    // The decision table, row by row: random before intro before repeat
+    // before order; an empty list names nothing and draws nothing.
+    const auto none = std::optional<int>();
+    struct Row { const char *name; bool repeat, random, intro; int n, selected; std::optional<int> next; int draws; };
+    const Row rows[] = {
+        {"in order, empty", false, false, false, 0, -1, none, 0},
+        {"in order, one, none selected", false, false, false, 1, -1, 0, 0},
+        {"in order, one, it selected", false, false, false, 1, 0, 0, 0},
+        {"in order, none selected", false, false, false, 5, -1, 0, 0},
+        {"in order, first", false, false, false, 5, 0, 1, 0},
+        {"in order, middle", false, false, false, 5, 2, 3, 0},
+        {"in order, last wraps", false, false, false, 5, 4, 0, 0},
+        {"intro, empty", false, false, true, 0, -1, none, 0},
+        {"intro, one", false, false, true, 1, 0, none, 0},
+        {"intro", false, false, true, 5, 2, none, 0},
+        {"random, empty: no draw", false, true, false, 0, -1, none, 0},
+        {"random, one", false, true, false, 1, 0, 0, 1},
+        {"random, none selected", false, true, false, 5, -1, 2, 1},
+        {"random", false, true, false, 5, 4, 2, 1},
+        {"random beats intro", false, true, true, 5, 1, 2, 1},
+        {"repeat, empty", true, false, false, 0, -1, none, 0},
+        {"repeat, none selected", true, false, false, 5, -1, none, 0},
+        {"repeat, one", true, false, false, 1, 0, 0, 0},
+        {"repeat", true, false, false, 5, 3, 3, 0},
+        {"repeat, last", true, false, false, 5, 4, 4, 0},
+        {"intro beats repeat", true, false, true, 5, 3, none, 0},
+        {"random beats repeat", true, true, false, 5, 3, 2, 1},
+        {"all three", true, true, true, 5, 0, 2, 1},
+        {"all three, empty", true, true, true, 0, -1, none, 0},
+    };
+    for (const Row &r : rows)
+        QTest::newRow(r.name) << r.repeat << r.random << r.intro << r.n << r.selected << r.next << r.draws;
 }
 
 void TestPlayModes::nextPosition()
@@ -163,7 +166,7 @@ void TestPlayModes::nextPosition()
 void TestPlayModes::marquee_data()
 {
     QTest::addColumn<int>("length");
-    QTest::addColumn<int>("scrollpos");
+    QTest::addColumn<int>("scrollPos");
     QTest::addColumn<QList<int>>("shown"); // characters shown, tick by tick
     QList<int> twenty;
     for (int i = 1; i <= 20; ++i)
@@ -181,12 +184,12 @@ void TestPlayModes::marquee_data()
 void TestPlayModes::marquee()
 {
     QFETCH(int, length);
-    QFETCH(int, scrollpos);
+    QFETCH(int, scrollPos);
     QFETCH(QList<int>, shown);
     QString text;
     for (int i = 0; i < length; ++i)
         text += QChar(u'a' + i % 26);
-    qint16 pos = qint16(scrollpos);
+    int pos = scrollPos;
     QString caption = QStringLiteral("bare title");
     for (int expected : shown) {
         const auto step = marqueeStep(caption, text, pos);
@@ -198,9 +201,9 @@ void TestPlayModes::marquee()
 
 void TestPlayModes::marqueeIdleWhileCaptionEmpty()
 {
-    qint16 pos = 7;
+    int pos = 7;
     QVERIFY(!marqueeStep(QString(), QStringLiteral("Playing Song Title:"), pos));
-    QCOMPARE(pos, qint16(7));
+    QCOMPARE(pos, 7);
     QCOMPARE(nowPlayingText(QStringLiteral("Song One.mp3")), QStringLiteral("Playing Song Title:Song One.mp3"));
 }
 

@@ -1,13 +1,12 @@
+#include "about/aboutwindow.h"
 #include "about/credits.h"
-#include "about/frmabout.h"
 #include "about/systeminfolauncher.h"
-#include "app/module1.h"
-#include "app/player.h"
-#include "app/twips.h"
+#include "app/mainwindow.h"
 #include "fakemediacomponent.h"
 #include "fakeregistry.h"
-#include "playlist/playlistfile.h"
 #include "testsupport.h"
+#include "ui/twips.h"
+#include "windowfixture.h"
 
 #include <QAction>
 #include <QLabel>
@@ -21,7 +20,7 @@
 
 #include <memory>
 
-class TestAbout : public QObject
+class TestAboutWindow : public QObject
 {
     Q_OBJECT
 private slots:
@@ -44,48 +43,47 @@ private:
     void moveOver(QWidget *w);
     void tick(int n);
     AboutWindow *openAbout();
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Module1> m_module;
-    std::unique_ptr<player> m_window;
-    std::unique_ptr<frmAbout> m_about;
+    WindowFixture m_fixture;
+    MainWindow *m_window = nullptr;
+    std::unique_ptr<AboutOpener> m_about;
 };
 
-void TestAbout::init()
+void TestAboutWindow::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    m_module = std::make_unique<Module1>();
-    m_window = std::make_unique<player>(*m_module, new FakeMediaComponent, m_dir->path());
-    m_about = std::make_unique<frmAbout>(std::make_unique<FakeRegistry>());
+    m_fixture.make();
+    m_window = m_fixture.window();
+    m_about = std::make_unique<AboutOpener>(std::make_unique<FakeRegistry>());
 }
 
-void TestAbout::cleanup()
+void TestAboutWindow::cleanup()
 {
     m_about.reset();
-    m_window.reset();
+    m_fixture.reset();
+    m_window = nullptr;
 }
 
-AboutWindow *TestAbout::openAbout()
+AboutWindow *TestAboutWindow::openAbout()
 {
     m_about->open();
     AboutWindow *w = m_about->window();
-    w->Timer1->stop(); // ticks are driven by the test
+    child<QTimer>(w, "creditTimer")->stop(); // ticks are driven by the test
     return w;
 }
 
-void TestAbout::moveOver(QWidget *w)
+void TestAboutWindow::moveOver(QWidget *w)
 {
     QMouseEvent move(QEvent::MouseMove, QPointF(3, 3), w->mapToGlobal(QPointF(3, 3)), Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);
     QApplication::sendEvent(w, &move);
 }
 
-void TestAbout::tick(int n)
+void TestAboutWindow::tick(int n)
 {
     for (int i = 0; i < n; ++i)
-        m_about->Timer1_Timer();
+        m_about->onCreditTick();
 }
 
-void TestAbout::creditsTable_data()
+void TestAboutWindow::creditsTable_data()
 {
     QTest::addColumn<int>("ticks");
     QTest::addColumn<int>("row");
@@ -105,7 +103,7 @@ void TestAbout::creditsTable_data()
     QTest::newRow("third cycle") << 97 << 0 << 550;
 }
 
-void TestAbout::creditsTable()
+void TestAboutWindow::creditsTable()
 {
     QFETCH(int, ticks);
     QFETCH(int, row);
@@ -113,13 +111,13 @@ void TestAbout::creditsTable()
     Credits c;
     for (int i = 0; i < ticks; ++i) {
         creditsStep(c);
-        QVERIFY(c.creditindex >= 0 && c.creditindex <= 3);
+        QVERIFY(c.row >= 0 && c.row <= 3);
     }
     QCOMPARE(c.caption, ::creditRows().at(row));
     QCOMPARE(c.top, top);
 }
 
-void TestAbout::creditRows()
+void TestAboutWindow::creditRows()
 {
     const QStringList rows = ::creditRows();
     QCOMPARE(rows.size(), 4);
@@ -130,7 +128,7 @@ void TestAbout::creditRows()
     }
 }
 
-void TestAbout::layout()
+void TestAboutWindow::layout()
 {
     AboutWindow *w = openAbout();
     QCOMPARE(w->windowTitle(), QStringLiteral("About Music Player"));
@@ -138,16 +136,16 @@ void TestAbout::layout()
     QCOMPARE(w->minimumSize(), w->maximumSize());
     QVERIFY(!(w->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
     QVERIFY(!w->isModal());
-    auto *description = w->findChild<QLabel *>(QStringLiteral("lblDescription"));
+    auto *description = child<QLabel>(w, "descriptionLabel");
     QCOMPARE(description->text(),
              QStringLiteral("This is the music player that can be used to run mp3 or wav files. This is an "
                             "demonstration software and if any problem  occurs it does not  matter and we are not "
                             "resposponsible for any thing ."));
-    QCOMPARE(w->Label3->text(), QStringLiteral("Version 1.5 Reg."));
-    QVERIFY(w->Label1->text().contains(QStringLiteral("Music Player")));
-    QVERIFY(w->lblDisclaimer->text().contains(QStringLiteral("Music Player")));
-    QCOMPARE(w->cmdSysInfo->text(), QStringLiteral("&System Info..."));
-    for (QPushButton *b : {w->cmdSysInfo, w->cmdOK}) {
+    QCOMPARE(child<QLabel>(w, "versionLabel")->text(), QStringLiteral("Version 1.5 Reg."));
+    QVERIFY(child<QLabel>(w, "authorLabel")->text().contains(QStringLiteral("Music Player")));
+    QVERIFY(child<QLabel>(w, "disclaimerLabel")->text().contains(QStringLiteral("Music Player")));
+    QCOMPARE(child<QPushButton>(w, "systemInfoButton")->text(), QStringLiteral("&System Info..."));
+    for (QPushButton *b : {child<QPushButton>(w, "systemInfoButton"), child<QPushButton>(w, "okButton")}) {
         // The caption fits inside the button's frame, whole.
         QStyleOptionButton option;
         option.initFrom(b);
@@ -157,98 +155,98 @@ void TestAbout::layout()
         QVERIFY2(needed.width() <= b->width(), qPrintable(QStringLiteral("%1 needs %2 px, has %3")
                                                                .arg(b->text()).arg(needed.width()).arg(b->width())));
     }
-    QCOMPARE(w->cmdOK->text(), QStringLiteral("OK"));
-    QVERIFY(w->cmdOK->isDefault());
-    QCOMPARE(w->picIcon->pixmap().size(), QSize(32, 32));
-    QCOMPARE(w->picIcon->size(), QSize(32, 32));
-    QCOMPARE(w->Frame1->palette().color(QPalette::Window), QColor(0, 0, 128));
-    QVERIFY(w->Frame2->palette().color(QPalette::Window) != QColor(0, 0, 128));
-    QVERIFY(w->Label2->text().isEmpty());
-    QCOMPARE(w->Label2->y(), twips(w, 600));
-    QVERIFY(w->Timer1->interval() == 500);
+    QCOMPARE(child<QPushButton>(w, "okButton")->text(), QStringLiteral("OK"));
+    QVERIFY(child<QPushButton>(w, "okButton")->isDefault());
+    QCOMPARE(child<QLabel>(w, "icon")->pixmap().size(), QSize(32, 32));
+    QCOMPARE(child<QLabel>(w, "icon")->size(), QSize(32, 32));
+    QCOMPARE(child<QFrame>(w, "background")->palette().color(QPalette::Window), QColor(0, 0, 128));
+    QVERIFY(child<QFrame>(w, "creditStrip")->palette().color(QPalette::Window) != QColor(0, 0, 128));
+    QVERIFY(child<QLabel>(w, "creditLabel")->text().isEmpty());
+    QCOMPARE(child<QLabel>(w, "creditLabel")->y(), twips(w, 600));
+    QVERIFY(child<QTimer>(w, "creditTimer")->interval() == 500);
 }
 
-void TestAbout::oneObjectOneWindow()
+void TestAboutWindow::oneObjectOneWindow()
 {
-    m_window->abtplay->trigger();
-    frmAbout *about = m_window->about();
+    child<QAction>(m_window, "aboutAction")->trigger();
+    AboutOpener *about = m_window->about();
     QVERIFY(about);
     AboutWindow *first = about->window();
     QVERIFY(first && first->isVisible());
-    QVERIFY(first->Timer1->isActive());
-    m_window->abtplay->trigger();
+    QVERIFY(child<QTimer>(first, "creditTimer")->isActive());
+    child<QAction>(m_window, "aboutAction")->trigger();
     QCOMPARE(m_window->about(), about);
     QCOMPARE(about->window(), first);
     first->close();
     QTRY_VERIFY(!about->window());
-    m_window->abtplay->trigger();
+    child<QAction>(m_window, "aboutAction")->trigger();
     QCOMPARE(m_window->about(), about); // the object outlives its window
     QVERIFY(about->window());
 }
 
-void TestAbout::idleUntilMouseOverIcon()
+void TestAboutWindow::idleUntilMouseOverIcon()
 {
     AboutWindow *w = openAbout();
     tick(30);
-    QVERIFY(w->Label2->text().isEmpty());
-    QCOMPARE(w->Label2->y(), twips(w, 600));
-    moveOver(w->Frame1); // elsewhere: nothing
-    moveOver(w->lblDescription);
-    QCOMPARE(m_about->flag, qint16(0));
-    moveOver(w->picIcon);
-    QCOMPARE(m_about->flag, qint16(-1));
+    QVERIFY(child<QLabel>(w, "creditLabel")->text().isEmpty());
+    QCOMPARE(child<QLabel>(w, "creditLabel")->y(), twips(w, 600));
+    moveOver(child<QFrame>(w, "background")); // elsewhere: nothing
+    moveOver(child<QLabel>(w, "descriptionLabel"));
+    QVERIFY(!m_about->creditsStarted());
+    moveOver(child<QLabel>(w, "icon"));
+    QVERIFY(m_about->creditsStarted());
     tick(1);
-    QCOMPARE(w->Label2->text(), QStringLiteral("Developed By"));
-    QCOMPARE(w->Label2->y(), twips(w, 550));
+    QCOMPARE(child<QLabel>(w, "creditLabel")->text(), QStringLiteral("Developed By"));
+    QCOMPARE(child<QLabel>(w, "creditLabel")->y(), twips(w, 550));
 }
 
-void TestAbout::creditsScrollOnTicks()
+void TestAboutWindow::creditsScrollOnTicks()
 {
     AboutWindow *w = openAbout();
-    moveOver(w->picIcon);
+    moveOver(child<QLabel>(w, "icon"));
     tick(13);
-    QCOMPARE(w->Label2->text(), ::creditRows().at(1));
-    QCOMPARE(w->Label2->y(), twips(w, 550));
+    QCOMPARE(child<QLabel>(w, "creditLabel")->text(), ::creditRows().at(1));
+    QCOMPARE(child<QLabel>(w, "creditLabel")->y(), twips(w, 550));
     // The label fits its text and stays centred on its place in the strip.
-    QCOMPARE(w->Label2->width(), w->Label2->sizeHint().width());
-    QVERIFY(qAbs(w->Label2->geometry().center().x() - twips(w, 1507)) <= 1);
-    moveOver(w->picIcon); // again: changes nothing
+    QCOMPARE(child<QLabel>(w, "creditLabel")->width(), child<QLabel>(w, "creditLabel")->sizeHint().width());
+    QVERIFY(qAbs(child<QLabel>(w, "creditLabel")->geometry().center().x() - twips(w, 1507)) <= 1);
+    moveOver(child<QLabel>(w, "icon")); // again: changes nothing
     tick(1);
-    QCOMPARE(w->Label2->y(), twips(w, 500));
+    QCOMPARE(child<QLabel>(w, "creditLabel")->y(), twips(w, 500));
 }
 
-void TestAbout::reopenScrollsWithoutMovement()
+void TestAboutWindow::reopenScrollsWithoutMovement()
 {
     AboutWindow *w = openAbout();
-    moveOver(w->picIcon);
+    moveOver(child<QLabel>(w, "icon"));
     tick(18); // in the middle of row 1
     w->close();
     QTRY_VERIFY(!m_about->window());
     w = openAbout();
-    QVERIFY(w->Label2->text().isEmpty());
-    QCOMPARE(w->Label2->y(), twips(w, 600));
+    QVERIFY(child<QLabel>(w, "creditLabel")->text().isEmpty());
+    QCOMPARE(child<QLabel>(w, "creditLabel")->y(), twips(w, 600));
     tick(1);
-    QCOMPARE(w->Label2->y(), twips(w, 550));
-    QVERIFY(::creditRows().contains(w->Label2->text()));
+    QCOMPARE(child<QLabel>(w, "creditLabel")->y(), twips(w, 550));
+    QVERIFY(::creditRows().contains(child<QLabel>(w, "creditLabel")->text()));
 }
 
-void TestAbout::aboutPlayerWhileOpenChangesNothing()
+void TestAboutWindow::aboutPlayerWhileOpenChangesNothing()
 {
     AboutWindow *w = openAbout();
-    moveOver(w->picIcon);
+    moveOver(child<QLabel>(w, "icon"));
     tick(5);
     w->setWindowTitle(QStringLiteral("marked"));
-    const QString caption = w->Label2->text();
-    const int top = w->Label2->y();
+    const QString caption = child<QLabel>(w, "creditLabel")->text();
+    const int top = child<QLabel>(w, "creditLabel")->y();
     m_about->open();
     QCOMPARE(m_about->window(), w);
     QCOMPARE(w->windowTitle(), QStringLiteral("marked"));
-    QCOMPARE(w->Label2->text(), caption);
-    QCOMPARE(w->Label2->y(), top);
-    QCOMPARE(m_about->credits.top, 350);
+    QCOMPARE(child<QLabel>(w, "creditLabel")->text(), caption);
+    QCOMPARE(child<QLabel>(w, "creditLabel")->y(), top);
+    QCOMPARE(m_about->credits().top, 350);
 }
 
-void TestAbout::okEnterEscClose_data()
+void TestAboutWindow::okEnterEscClose_data()
 {
     QTest::addColumn<int>("how");
     QTest::newRow("ok") << 0;
@@ -256,20 +254,20 @@ void TestAbout::okEnterEscClose_data()
     QTest::newRow("esc") << 2;
 }
 
-void TestAbout::okEnterEscClose()
+void TestAboutWindow::okEnterEscClose()
 {
     QFETCH(int, how);
     AboutWindow *w = openAbout();
-    moveOver(w->picIcon);
+    moveOver(child<QLabel>(w, "icon"));
     if (how == 0)
-        w->cmdOK->click();
+        child<QPushButton>(w, "okButton")->click();
     else
         QTest::keyClick(w, how == 1 ? Qt::Key_Return : Qt::Key_Escape);
     QTRY_VERIFY(!m_about->window());
-    QCOMPARE(m_about->flag, qint16(-1));
+    QVERIFY(m_about->creditsStarted());
 }
 
-void TestAbout::systemInfoButton()
+void TestAboutWindow::systemInfoButton()
 {
     AboutWindow *w = openAbout();
     QStringList messages;
@@ -279,10 +277,10 @@ void TestAbout::systemInfoButton()
         started << p;
         return true;
     };
-    w->cmdSysInfo->click(); // the fake registry holds nothing
+    child<QPushButton>(w, "systemInfoButton")->click(); // the fake registry holds nothing
     QCOMPARE(messages, QStringList{"System Information Is Unavailable At This Time"});
     QVERIFY(started.isEmpty());
 }
 
-QTEST_MAIN(TestAbout)
-#include "tst_about.moc"
+QTEST_MAIN(TestAboutWindow)
+#include "tst_aboutwindow.moc"

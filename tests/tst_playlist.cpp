@@ -1,5 +1,6 @@
 #include "playlist/pathtable.h"
-#include "playlist/playlistfile.h"
+#include "playlist/playlist.h"
+#include "playlist/playliststore.h"
 #include "playlist/songtitle.h"
 #include "testsupport.h"
 
@@ -10,18 +11,20 @@ using ByteList = QList<QByteArray>;
 
 namespace {
 
-// What the list shows for a load.
-QStringList listLines(const std::vector<QByteArray> &paths)
+// Empties the list, reads the playlist of folder into it, and returns the
+// lines the list then shows.
+QStringList loadInto(Playlist &playlist, const QString &folder, QString *error = nullptr)
 {
-    QStringList lines;
-    for (int p = 0; p < int(paths.size()); ++p)
-        lines << PlaylistFile::listLine(p, paths[p]);
-    return lines;
+    playlist.clear();
+    const StoreResult result = playlist.load(PlaylistStore(folder));
+    if (error)
+        *error = result.error();
+    return listLines(playlist.rows());
 }
 
 } // namespace
 
-class TestPlaylistFile : public QObject
+class TestPlaylist : public QObject
 {
     Q_OBJECT
 private slots:
@@ -38,7 +41,7 @@ private slots:
     void unreadableFileReportsError();
 };
 
-void TestPlaylistFile::splitLines_data()
+void TestPlaylist::splitLines_data()
 {
     QTest::addColumn<QByteArray>("data");
     QTest::addColumn<ByteList>("lines");
@@ -53,15 +56,15 @@ void TestPlaylistFile::splitLines_data()
     QTest::newRow("cr at end of data kept") << QByteArray("a\r") << ByteList{"a\r"};
 }
 
-void TestPlaylistFile::splitLines()
+void TestPlaylist::splitLines()
 {
     QFETCH(QByteArray, data);
     QFETCH(ByteList, lines);
-    const std::vector<QByteArray> got = PlaylistFile::splitLines(data, PathTable::Capacity);
+    const std::vector<QByteArray> got = PlaylistStore::splitLines(data, PathTable::Capacity);
     QCOMPARE(ByteList(got.begin(), got.end()), lines);
 }
 
-void TestPlaylistFile::songTitle_data()
+void TestPlaylist::songTitle_data()
 {
     QTest::addColumn<QByteArray>("path");
     QTest::addColumn<QByteArray>("title");
@@ -73,14 +76,14 @@ void TestPlaylistFile::songTitle_data()
     QTest::newRow("backslash in name") << QByteArray("/m/a\\b.mp3") << QByteArray("a\\b.mp3");
 }
 
-void TestPlaylistFile::songTitle()
+void TestPlaylist::songTitle()
 {
     QFETCH(QByteArray, path);
     QFETCH(QByteArray, title);
     QCOMPARE(::songTitle(path), title);
 }
 
-void TestPlaylistFile::load_data()
+void TestPlaylist::load_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QStringList>("lines");
@@ -111,83 +114,87 @@ void TestPlaylistFile::load_data()
     QTest::newRow("numbers without padding") << ten << tenLines << tenPaths;
 }
 
-void TestPlaylistFile::load()
+void TestPlaylist::load()
 {
     QFETCH(QByteArray, file);
     QFETCH(QStringList, lines);
     QFETCH(ByteList, paths);
     QTemporaryDir dir;
-    QVERIFY(writeBytes(PlaylistFile::path(dir.path()), file));
-    PathTable songs;
+    QVERIFY(writeBytes(PlaylistStore(dir.path()).filePath(), file));
+    Playlist playlist;
+    const PathTable &songs = playlist.songs();
     QString error;
-    QCOMPARE(listLines(PlaylistFile::load(dir.path(), songs, &error)), lines);
+    QCOMPARE(loadInto(playlist, dir.path(), &error), lines);
     QVERIFY(error.isEmpty());
     for (int p = 0; p < paths.size(); ++p)
         QCOMPARE(songs.at(p), paths.at(p));
     QVERIFY(!songs.isSet(int(paths.size())));
 }
 
-void TestPlaylistFile::missingFileLoadsNothing()
+void TestPlaylist::missingFileLoadsNothing()
 {
     QTemporaryDir dir;
-    PathTable songs;
+    Playlist playlist;
     QString error = QStringLiteral("stale");
-    QVERIFY(PlaylistFile::load(dir.path(), songs, &error).empty());
+    QVERIFY(loadInto(playlist, dir.path(), &error).isEmpty());
     QVERIFY(error.isEmpty());
-    QVERIFY(!QFile::exists(PlaylistFile::path(dir.path())));
+    QVERIFY(!QFile::exists(PlaylistStore(dir.path()).filePath()));
 }
 
-void TestPlaylistFile::longFileLoadsCapacityAndKeepsFile()
+void TestPlaylist::longFileLoadsCapacityAndKeepsFile()
 {
     QTemporaryDir dir;
     QByteArray data;
     for (int i = 0; i < PathTable::Capacity + 5; ++i)
         data += "/m/" + QByteArray::number(i) + ".mp3\r\n";
-    const QString file = PlaylistFile::path(dir.path());
+    const QString file = PlaylistStore(dir.path()).filePath();
     QVERIFY(writeBytes(file, data));
-    PathTable songs;
-    const QStringList lines = listLines(PlaylistFile::load(dir.path(), songs));
+    Playlist playlist;
+    const PathTable &songs = playlist.songs();
+    const QStringList lines = loadInto(playlist, dir.path());
     QCOMPARE(lines.size(), PathTable::Capacity);
     QCOMPARE(lines.last(), QStringLiteral("10001:   10000.mp3"));
     QCOMPARE(songs.at(PathTable::Capacity - 1), QByteArray("/m/10000.mp3"));
     QCOMPARE(readBytes(file), data);
 }
 
-void TestPlaylistFile::shorterReloadKeepsHigherSlots()
+void TestPlaylist::shorterReloadKeepsHigherSlots()
 {
     QTemporaryDir dir;
-    PathTable songs;
-    QVERIFY(writeBytes(PlaylistFile::path(dir.path()), "/a\r\n/b\r\n/c\r\n"));
-    PlaylistFile::load(dir.path(), songs);
-    QVERIFY(writeBytes(PlaylistFile::path(dir.path()), "/z\r\n"));
-    QCOMPARE(PlaylistFile::load(dir.path(), songs).size(), size_t(1));
+    Playlist playlist;
+    const PathTable &songs = playlist.songs();
+    QVERIFY(writeBytes(PlaylistStore(dir.path()).filePath(), "/a\r\n/b\r\n/c\r\n"));
+    loadInto(playlist, dir.path());
+    QVERIFY(writeBytes(PlaylistStore(dir.path()).filePath(), "/z\r\n"));
+    QCOMPARE(loadInto(playlist, dir.path()).size(), 1);
     QCOMPARE(songs.at(0), QByteArray("/z"));
     QCOMPARE(songs.at(1), QByteArray("/b"));
     QCOMPARE(songs.at(2), QByteArray("/c"));
 }
 
-void TestPlaylistFile::pathBytesSurviveUndecodable()
+void TestPlaylist::pathBytesSurviveUndecodable()
 {
     QTemporaryDir dir;
     const QByteArray latin1Path("/m/caf\xe9 \xff.mp3");
-    QVERIFY(writeBytes(PlaylistFile::path(dir.path()), latin1Path + "\r\n"));
-    PathTable songs;
-    const QStringList lines = listLines(PlaylistFile::load(dir.path(), songs));
+    QVERIFY(writeBytes(PlaylistStore(dir.path()).filePath(), latin1Path + "\r\n"));
+    Playlist playlist;
+    const PathTable &songs = playlist.songs();
+    const QStringList lines = loadInto(playlist, dir.path());
     QCOMPARE(songs.at(0), latin1Path);
     QCOMPARE(lines.size(), 1);
     QVERIFY(lines.first().startsWith(QStringLiteral("1:   caf")));
 }
 
-void TestPlaylistFile::unreadableFileReportsError()
+void TestPlaylist::unreadableFileReportsError()
 {
     QTemporaryDir dir;
     // A folder where the file should be: it exists but cannot be read as one.
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("songs.ini")));
-    PathTable songs;
+    Playlist playlist;
     QString error;
-    QVERIFY(PlaylistFile::load(dir.path(), songs, &error).empty());
+    QVERIFY(loadInto(playlist, dir.path(), &error).isEmpty());
     QVERIFY(!error.isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestPlaylistFile)
-#include "tst_playlistfile.moc"
+QTEST_GUILESS_MAIN(TestPlaylist)
+#include "tst_playlist.moc"

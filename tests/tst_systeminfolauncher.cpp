@@ -10,17 +10,17 @@
 
 using Launcher = SystemInfoLauncher;
 
-class TestSysInfo : public QObject
+class TestSystemInfoLauncher : public QObject
 {
     Q_OBJECT
 private slots:
-    void getKeyValue_data();
-    void getKeyValue();
+    void readRegistryValue_data();
+    void readRegistryValue();
     void noDataRaisesAfterClosing();
     void missingKeyOrValue_data();
     void missingKeyOrValue();
-    void startSysInfo_data();
-    void startSysInfo();
+    void startSystemInfo_data();
+    void startSystemInfo();
     void pressingTwiceStartsTwice();
     void standInFindsProgramOnPath();
     void realStartKeepsBlanks();
@@ -52,7 +52,7 @@ struct Recorder
 
 } // namespace
 
-void TestSysInfo::getKeyValue_data()
+void TestSystemInfoLauncher::readRegistryValue_data()
 {
     QTest::addColumn<std::uint32_t>("type");
     QTest::addColumn<QByteArray>("data");
@@ -70,7 +70,7 @@ void TestSysInfo::getKeyValue_data()
                                                    << "passed in";
 }
 
-void TestSysInfo::getKeyValue()
+void TestSystemInfoLauncher::readRegistryValue()
 {
     QFETCH(std::uint32_t, type);
     QFETCH(QByteArray, data);
@@ -87,7 +87,7 @@ void TestSysInfo::getKeyValue()
     QCOMPARE(reg.bufferSizeSeen, 1024u);
 }
 
-void TestSysInfo::noDataRaisesAfterClosing()
+void TestSystemInfoLauncher::noDataRaisesAfterClosing()
 {
     FakeRegistry reg;
     reg.put("K", "V", Registry::TypeText, QByteArray());
@@ -97,7 +97,7 @@ void TestSysInfo::noDataRaisesAfterClosing()
     QCOMPARE(reg.open, 0);
 }
 
-void TestSysInfo::missingKeyOrValue_data()
+void TestSystemInfoLauncher::missingKeyOrValue_data()
 {
     QTest::addColumn<QByteArray>("key");
     QTest::addColumn<QByteArray>("name");
@@ -106,7 +106,7 @@ void TestSysInfo::missingKeyOrValue_data()
     QTest::newRow("1025 bytes") << QByteArray("K") << QByteArray("Long");
 }
 
-void TestSysInfo::missingKeyOrValue()
+void TestSystemInfoLauncher::missingKeyOrValue()
 {
     QFETCH(QByteArray, key);
     QFETCH(QByteArray, name);
@@ -120,7 +120,7 @@ void TestSysInfo::missingKeyOrValue()
     QCOMPARE(reg.open, 0);
 }
 
-void TestSysInfo::startSysInfo_data()
+void TestSystemInfoLauncher::startSystemInfo_data()
 {
     QTest::addColumn<QList<QByteArray>>("setup"); // key|value|type|data, or key| for an empty key
     QTest::addColumn<QStringList>("files");
@@ -153,7 +153,7 @@ void TestSysInfo::startSysInfo_data()
     QTest::newRow("nothing at all") << QList<QByteArray>{} << QStringList{} << true << QStringList{} << true << true;
 }
 
-void TestSysInfo::startSysInfo()
+void TestSystemInfoLauncher::startSystemInfo()
 {
     QFETCH(QList<QByteArray>, setup);
     QFETCH(QStringList, files);
@@ -182,7 +182,7 @@ void TestSysInfo::startSysInfo()
     QCOMPARE(reg.open, 0);
 }
 
-void TestSysInfo::pressingTwiceStartsTwice()
+void TestSystemInfoLauncher::pressingTwiceStartsTwice()
 {
     FakeRegistry reg;
     reg.put(Launcher::PathKeyName, "PATH", Registry::TypeText, QByteArray("/usr/bin/hardinfo\0", 18));
@@ -195,7 +195,7 @@ void TestSysInfo::pressingTwiceStartsTwice()
     QCOMPARE(reg.opens, 2);
 }
 
-void TestSysInfo::standInFindsProgramOnPath()
+void TestSystemInfoLauncher::standInFindsProgramOnPath()
 {
     QTemporaryDir dir;
     const QString bin = dir.filePath(QStringLiteral("a bin"));
@@ -216,7 +216,7 @@ void TestSysInfo::standInFindsProgramOnPath()
     qputenv("PATH", oldPath);
 }
 
-void TestSysInfo::realStartKeepsBlanks()
+void TestSystemInfoLauncher::realStartKeepsBlanks()
 {
     // The real start: a program whose path holds a blank runs as one program.
     QTemporaryDir dir;
@@ -240,5 +240,5 @@ void TestSysInfo::realStartKeepsBlanks()
     QCOMPARE(messages, QStringList{"System Information Is Unavailable At This Time"});
 }
 
-QTEST_GUILESS_MAIN(TestSysInfo)
-#include "tst_sysinfo.moc"
+QTEST_GUILESS_MAIN(TestSystemInfoLauncher)
+#include "tst_systeminfolauncher.moc"

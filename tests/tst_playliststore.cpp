@@ -1,7 +1,5 @@
-#include "app/module1.h"
-#include "playlist/addfoldersongs.h"
-#include "playlist/playlistedit.h"
-#include "playlist/playlistfile.h"
+#include "playlist/folderscan.h"
+#include "playlist/playliststore.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -10,7 +8,7 @@
 
 using ByteList = QList<QByteArray>;
 
-class TestPlaylistEdit : public QObject
+class TestPlaylistStore : public QObject
 {
     Q_OBJECT
 private slots:
@@ -34,31 +32,32 @@ private slots:
     void folderScanOfFolderWithoutSongs();
 
 private:
-    QString playlist() const { return PlaylistFile::path(m_dir->path()); }
+    QString playlist() const { return store().filePath(); }
+    PlaylistStore store() const { return PlaylistStore(m_dir->path()); }
     void touch(const QString &relative);
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
-void TestPlaylistEdit::init()
+void TestPlaylistStore::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
 }
 
-void TestPlaylistEdit::touch(const QString &relative)
+void TestPlaylistStore::touch(const QString &relative)
 {
     const QString path = m_dir->filePath(relative);
     QDir().mkpath(QFileInfo(path).path());
     QVERIFY(writeBytes(path, "x"));
 }
 
-void TestPlaylistEdit::appendCreatesFile()
+void TestPlaylistStore::appendCreatesFile()
 {
-    QVERIFY(PlaylistEdit::appendSong(m_dir->path(), "/m/Song One.mp3").isEmpty());
+    QVERIFY(store().append(QByteArray("/m/Song One.mp3")).ok());
     QCOMPARE(readBytes(playlist()), QByteArray("/m/Song One.mp3\r\n"));
-    QVERIFY(!QFile::exists(PlaylistEdit::tempPath(m_dir->path())));
+    QVERIFY(!QFile::exists(store().tempFilePath()));
 }
 
-void TestPlaylistEdit::appendKeepsEveryLine_data()
+void TestPlaylistStore::appendKeepsEveryLine_data()
 {
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<QByteArray>("after");
@@ -70,49 +69,49 @@ void TestPlaylistEdit::appendKeepsEveryLine_data()
     QTest::newRow("empty file") << QByteArray() << QByteArray("/new.mp3\r\n");
 }
 
-void TestPlaylistEdit::appendKeepsEveryLine()
+void TestPlaylistStore::appendKeepsEveryLine()
 {
     QFETCH(QByteArray, before);
     QFETCH(QByteArray, after);
     QVERIFY(writeBytes(playlist(), before));
-    QVERIFY(PlaylistEdit::appendSong(m_dir->path(), "/new.mp3").isEmpty());
+    QVERIFY(store().append(QByteArray("/new.mp3")).ok());
     QCOMPARE(readBytes(playlist()), after);
 }
 
-void TestPlaylistEdit::appendRefusesLineBreak_data()
+void TestPlaylistStore::appendRefusesLineBreak_data()
 {
     QTest::addColumn<QByteArray>("path");
     QTest::newRow("lf") << QByteArray("/m/two\nlines.mp3");
     QTest::newRow("cr") << QByteArray("/m/two\rlines.mp3");
 }
 
-void TestPlaylistEdit::appendRefusesLineBreak()
+void TestPlaylistStore::appendRefusesLineBreak()
 {
     QFETCH(QByteArray, path);
     QVERIFY(writeBytes(playlist(), "/a\r\n"));
-    QVERIFY(!PlaylistEdit::appendSong(m_dir->path(), path).isEmpty());
+    QVERIFY(!store().append(QByteArray(path)).ok());
     QCOMPARE(readBytes(playlist()), QByteArray("/a\r\n"));
 }
 
-void TestPlaylistEdit::unreadablePlaylistIsNotReplaced()
+void TestPlaylistStore::unreadablePlaylistIsNotReplaced()
 {
     QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("songs.ini")));
-    QVERIFY(!PlaylistEdit::appendSong(m_dir->path(), "/a").isEmpty());
-    QVERIFY(!PlaylistEdit::deleteEntry(m_dir->path(), 0, "/a").isEmpty());
+    QVERIFY(!store().append(QByteArray("/a")).ok());
+    QVERIFY(!store().remove(0, "/a").ok());
     QVERIFY(QFileInfo(playlist()).isDir());
 }
 
-void TestPlaylistEdit::failedWriteLeavesPlaylist()
+void TestPlaylistStore::failedWriteLeavesPlaylist()
 {
     QVERIFY(writeBytes(playlist(), "/a\r\n/b\r\n"));
     // The temporary file cannot be created: a folder stands in its place.
     QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("songstemp.ini")));
-    QVERIFY(!PlaylistEdit::appendSong(m_dir->path(), "/c").isEmpty());
-    QVERIFY(!PlaylistEdit::deleteEntry(m_dir->path(), 0, "/a").isEmpty());
+    QVERIFY(!store().append(QByteArray("/c")).ok());
+    QVERIFY(!store().remove(0, "/a").ok());
     QCOMPARE(readBytes(playlist()), QByteArray("/a\r\n/b\r\n"));
 }
 
-void TestPlaylistEdit::deleteEntry_data()
+void TestPlaylistStore::deleteEntry_data()
 {
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<int>("position");
@@ -137,50 +136,50 @@ void TestPlaylistEdit::deleteEntry_data()
     QTest::newRow("blank entry") << QByteArray("/a\r\n\r\n/b\r\n") << 1 << QByteArray() << QByteArray("/a\r\n/b\r\n");
 }
 
-void TestPlaylistEdit::deleteEntry()
+void TestPlaylistStore::deleteEntry()
 {
     QFETCH(QByteArray, before);
     QFETCH(int, position);
     QFETCH(QByteArray, target);
     QFETCH(QByteArray, after);
     QVERIFY(writeBytes(playlist(), before));
-    QVERIFY(PlaylistEdit::deleteEntry(m_dir->path(), position, target).isEmpty());
+    QVERIFY(store().remove(position, target).ok());
     QCOMPARE(readBytes(playlist()), after);
     QVERIFY(QFile::exists(playlist()));
-    QVERIFY(!QFile::exists(PlaylistEdit::tempPath(m_dir->path())));
+    QVERIFY(!QFile::exists(store().tempFilePath()));
 }
 
-void TestPlaylistEdit::leftoverTempNeverLeaks()
+void TestPlaylistStore::leftoverTempNeverLeaks()
 {
     QVERIFY(writeBytes(playlist(), "/a\r\n/b\r\n"));
-    QVERIFY(writeBytes(PlaylistEdit::tempPath(m_dir->path()), QByteArray("/stale\r\n").repeated(100)));
-    QVERIFY(PlaylistEdit::deleteEntry(m_dir->path(), 0, "/a").isEmpty());
+    QVERIFY(writeBytes(store().tempFilePath(), QByteArray("/stale\r\n").repeated(100)));
+    QVERIFY(store().remove(0, "/a").ok());
     QCOMPARE(readBytes(playlist()), QByteArray("/b\r\n"));
-    QVERIFY(writeBytes(PlaylistEdit::tempPath(m_dir->path()), "/stale\r\n"));
-    QVERIFY(PlaylistEdit::appendSong(m_dir->path(), "/c").isEmpty());
+    QVERIFY(writeBytes(store().tempFilePath(), "/stale\r\n"));
+    QVERIFY(store().append(QByteArray("/c")).ok());
     QCOMPARE(readBytes(playlist()), QByteArray("/b\r\n/c\r\n"));
-    QVERIFY(!QFile::exists(PlaylistEdit::tempPath(m_dir->path())));
+    QVERIFY(!QFile::exists(store().tempFilePath()));
 }
 
-void TestPlaylistEdit::clearRemovesFile()
+void TestPlaylistStore::clearRemovesFile()
 {
     QVERIFY(writeBytes(playlist(), "/a\r\n"));
-    QVERIFY(PlaylistEdit::clearPlaylist(m_dir->path()).isEmpty());
+    QVERIFY(store().clear().ok());
     QVERIFY(!QFile::exists(playlist()));
-    QVERIFY(PlaylistEdit::clearPlaylist(m_dir->path()).isEmpty()); // nothing left to remove is fine
+    QVERIFY(store().clear().ok()); // nothing left to remove is fine
 }
 
-void TestPlaylistEdit::songFiles_data()
+void TestPlaylistStore::songFiles_data()
 {
     QTest::addColumn<bool>("allTypes");
     QTest::addColumn<QStringList>("names");
-    const QStringList common{"SONG.MP3", "Song.Mp3", "a.b.mp3", "a.mp3", "b.wav"};
-    QTest::newRow("new playlist: mp3 and wav") << false << common;
+    QTest::newRow("new playlist: mp3 and wav") << false
+                                               << QStringList{"a.b.mp3", "a.mp3", "b.wav", "SONG.MP3", "Song.Mp3"};
     QTest::newRow("existing playlist: all six")
-        << true << QStringList{"SONG.MP3", "Song.Mp3", "a.b.mp3", "a.mp3", "b.wav", "c.mp2", "x.cda", "y.snd", "z.mp1"};
+        << true << QStringList{"a.b.mp3", "a.mp3", "b.wav", "c.mp2", "SONG.MP3", "Song.Mp3", "x.cda", "y.snd", "z.mp1"};
 }
 
-void TestPlaylistEdit::songFiles()
+void TestPlaylistStore::songFiles()
 {
     QFETCH(bool, allTypes);
     QFETCH(QStringList, names);
@@ -197,64 +196,60 @@ void TestPlaylistEdit::songFiles()
         QVERIFY(path.startsWith(QFile::encodeName(folder) + '/'));
         got << QFile::decodeName(path.mid(path.lastIndexOf('/') + 1));
     }
-    got.sort(Qt::CaseInsensitive);
-    names.sort(Qt::CaseInsensitive);
-    QCOMPARE(got, names);
+    QCOMPARE(got, names); // in this order: by name ignoring case, then by bytes
 }
 
-void TestPlaylistEdit::folderScanByWhetherPlaylistExisted()
+void TestPlaylistStore::folderScanByWhetherPlaylistExisted()
 {
     for (const char *name : {"a.mp3", "b.wav", "c.mp2"})
         touch(QStringLiteral("songs/") + QLatin1String(name));
-    Module1 module;
-    module.folderpath = QFile::encodeName(m_dir->filePath(QStringLiteral("songs")));
-    const QByteArray base = module.folderpath + '/';
+    PlaylistStore songsIni = store();
+    const QByteArray folder = QFile::encodeName(m_dir->filePath(QStringLiteral("songs")));
+    const QByteArray base = folder + '/';
 
-    FolderScan first = AddFolderSongs(module, m_dir->path());
+    FolderScan first = addFolderSongs(songsIni, folder);
     QVERIFY(first.error.isEmpty());
     QVERIFY(!first.clearList);
     QCOMPARE(first.added, 2);
     QCOMPARE(readBytes(playlist()), base + "a.mp3\r\n" + base + "b.wav\r\n");
 
-    FolderScan second = AddFolderSongs(module, m_dir->path());
+    FolderScan second = addFolderSongs(songsIni, folder);
     QVERIFY(second.clearList);
     QCOMPARE(second.added, 3);
     QCOMPARE(readBytes(playlist()), base + "a.mp3\r\n" + base + "b.wav\r\n" + base + "a.mp3\r\n" + base + "b.wav\r\n"
                                         + base + "c.mp2\r\n");
 }
 
-void TestPlaylistEdit::folderScanWithoutFolderWritesNothing()
+void TestPlaylistStore::folderScanWithoutFolderWritesNothing()
 {
-    Module1 module;
-    const FolderScan scan = AddFolderSongs(module, m_dir->path());
+    PlaylistStore songsIni = store();
+    const FolderScan scan = addFolderSongs(songsIni, QByteArray());
     QVERIFY(scan.clearList);
     QVERIFY(scan.error.isEmpty());
     QVERIFY(!QFile::exists(playlist()));
 }
 
-void TestPlaylistEdit::folderScanOfMissingFolder()
+void TestPlaylistStore::folderScanOfMissingFolder()
 {
     QVERIFY(writeBytes(playlist(), "/a\r\n"));
-    Module1 module;
-    module.folderpath = QFile::encodeName(m_dir->filePath(QStringLiteral("vanished")));
-    const FolderScan scan = AddFolderSongs(module, m_dir->path());
+    PlaylistStore songsIni = store();
+    const FolderScan scan = addFolderSongs(songsIni, QFile::encodeName(m_dir->filePath(QStringLiteral("vanished"))));
     QVERIFY(scan.error.contains(QStringLiteral("vanished")));
     QCOMPARE(scan.added, 0);
     QVERIFY(scan.clearList); // the reload that follows shows the file once
     QCOMPARE(readBytes(playlist()), QByteArray("/a\r\n"));
 }
 
-void TestPlaylistEdit::folderScanOfFolderWithoutSongs()
+void TestPlaylistStore::folderScanOfFolderWithoutSongs()
 {
     touch(QStringLiteral("empty/readme.txt"));
-    Module1 module;
-    module.folderpath = QFile::encodeName(m_dir->filePath(QStringLiteral("empty")));
-    const FolderScan scan = AddFolderSongs(module, m_dir->path());
+    PlaylistStore songsIni = store();
+    const FolderScan scan = addFolderSongs(songsIni, QFile::encodeName(m_dir->filePath(QStringLiteral("empty"))));
     QVERIFY(scan.error.isEmpty());
     QCOMPARE(scan.added, 0);
     QVERIFY(QFile::exists(playlist()));
     QCOMPARE(readBytes(playlist()), QByteArray());
 }
 
-QTEST_GUILESS_MAIN(TestPlaylistEdit)
-#include "tst_playlistedit.moc"
+QTEST_GUILESS_MAIN(TestPlaylistStore)
+#include "tst_playliststore.moc"

@@ -1,11 +1,10 @@
-#include "app/module1.h"
-#include "app/player.h"
-#include "app/look.h"
-#include "app/twips.h"
+#include "app/mainwindow.h"
 #include "fakemediacomponent.h"
-#include "playlist/playlistfile.h"
-#include "playlist/playlistmodel.h"
+#include "playlist/playliststore.h"
 #include "testsupport.h"
+#include "ui/look.h"
+#include "ui/twips.h"
+#include "windowfixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,13 +15,14 @@
 #include <QMenuBar>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <memory>
 
-class TestPlayer : public QObject
+class TestMainWindow : public QObject
 {
     Q_OBJECT
 private slots:
@@ -50,37 +50,37 @@ private slots:
 
 private:
     void makeWindow(const QByteArray &songsIni = QByteArray(), bool create = true);
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Module1> m_module;
-    std::unique_ptr<player> m_window;
+    template <typename T>
+    T *part(const char *name) const
+    {
+        return child<T>(m_window, name);
+    }
+    WindowFixture m_fixture;
+    MainWindow *m_window = nullptr;
     FakeMediaComponent *m_mp = nullptr;
     int m_exits = 0;
 };
 
-void TestPlayer::init()
+void TestMainWindow::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    m_module = std::make_unique<Module1>();
     m_exits = 0;
 }
 
-void TestPlayer::cleanup()
+void TestMainWindow::cleanup()
 {
-    m_window.reset();
-    m_module.reset();
-    m_dir.reset();
+    m_fixture.reset();
+    m_window = nullptr;
 }
 
-void TestPlayer::makeWindow(const QByteArray &songsIni, bool create)
+void TestMainWindow::makeWindow(const QByteArray &songsIni, bool create)
 {
-    if (create)
-        QVERIFY(writeBytes(PlaylistFile::path(m_dir->path()), songsIni));
-    m_mp = new FakeMediaComponent;
-    m_window = std::make_unique<player>(*m_module, m_mp, m_dir->path());
+    m_fixture.make(songsIni, create);
+    m_window = m_fixture.window();
+    m_mp = m_fixture.media;
     m_window->setExitHandler([this] { ++m_exits; });
 }
 
-void TestPlayer::captionAndBorder()
+void TestMainWindow::captionAndBorder()
 {
     makeWindow();
     QCOMPARE(m_window->windowTitle(), QStringLiteral("Music Player"));
@@ -91,17 +91,17 @@ void TestPlayer::captionAndBorder()
     QCOMPARE(m_window->minimumSize(), m_window->maximumSize());
 }
 
-void TestPlayer::menuBarOrder()
+void TestMainWindow::menuBarOrder()
 {
     makeWindow();
     QStringList captions;
     for (QAction *a : m_window->menuBar()->actions())
         captions << a->text();
     QCOMPARE(captions, (QStringList{"&File", "&Options", "About&Us", "E&xit"}));
-    QCOMPARE(m_window->ex->menu(), nullptr);
+    QCOMPARE(part<QAction>("exitBarAction")->menu(), nullptr);
 }
 
-void TestPlayer::menuItems_data()
+void TestMainWindow::menuItems_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("menu");
@@ -112,19 +112,19 @@ void TestPlayer::menuItems_data()
         QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(menu) << QString::fromLatin1(caption)
                             << key << check;
     };
-    row("open", "file", "&Open", QKeySequence(Qt::CTRL | Qt::Key_O), false);
-    row("del", "file", "&Delete", QKeySequence(Qt::CTRL | Qt::Key_D), false);
-    row("clrlist", "file", "Clear List", QKeySequence(Qt::CTRL | Qt::Key_C), false);
-    row("stop", "file", "&Stop", QKeySequence(Qt::CTRL | Qt::Key_S), false);
-    row("rep", "file", "&Repeat", QKeySequence(Qt::CTRL | Qt::Key_R), true);
-    row("ipay", "options", "&Intro Play", QKeySequence(Qt::CTRL | Qt::Key_I), true);
-    row("rplay", "options", "&Random Play", QKeySequence(Qt::CTRL | Qt::Key_Z), true);
-    row("hlp", "aboutus", "Help", QKeySequence(Qt::Key_F1), false);
-    row("abtplay", "aboutus", "About Player", QKeySequence(Qt::CTRL | Qt::Key_F1), false);
-    row("ext", "aboutus", "&Exit", QKeySequence(Qt::CTRL | Qt::Key_Y), false);
+    row("openAction", "fileMenu", "&Open", QKeySequence(Qt::CTRL | Qt::Key_O), false);
+    row("deleteAction", "fileMenu", "&Delete", QKeySequence(Qt::CTRL | Qt::Key_D), false);
+    row("clearListAction", "fileMenu", "Clear List", QKeySequence(Qt::CTRL | Qt::Key_C), false);
+    row("stopAction", "fileMenu", "&Stop", QKeySequence(Qt::CTRL | Qt::Key_S), false);
+    row("repeatAction", "fileMenu", "&Repeat", QKeySequence(Qt::CTRL | Qt::Key_R), true);
+    row("introPlayAction", "optionsMenu", "&Intro Play", QKeySequence(Qt::CTRL | Qt::Key_I), true);
+    row("randomPlayAction", "optionsMenu", "&Random Play", QKeySequence(Qt::CTRL | Qt::Key_Z), true);
+    row("helpAction", "aboutMenu", "Help", QKeySequence(Qt::Key_F1), false);
+    row("aboutAction", "aboutMenu", "About Player", QKeySequence(Qt::CTRL | Qt::Key_F1), false);
+    row("exitAction", "aboutMenu", "&Exit", QKeySequence(Qt::CTRL | Qt::Key_Y), false);
 }
 
-void TestPlayer::menuItems()
+void TestMainWindow::menuItems()
 {
     QFETCH(QString, name);
     QFETCH(QString, menu);
@@ -144,21 +144,21 @@ void TestPlayer::menuItems()
     QVERIFY(action->isEnabled());
 }
 
-void TestPlayer::fileMenuOrder()
+void TestMainWindow::fileMenuOrder()
 {
     makeWindow();
     QStringList names;
-    for (QAction *a : m_window->file->actions())
+    for (QAction *a : part<QMenu>("fileMenu")->actions())
         names << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
-    QCOMPARE(names, (QStringList{"open", "del", "-", "clrlist", "stop", "rep"}));
-    QCOMPARE(m_window->blank->objectName(), QStringLiteral("blank"));
+    QCOMPARE(names, (QStringList{"openAction", "deleteAction", "-", "clearListAction", "stopAction", "repeatAction"}));
+    QCOMPARE(part<QAction>("separator")->isSeparator(), true);
     QStringList about;
-    for (QAction *a : m_window->aboutus->actions())
+    for (QAction *a : part<QMenu>("aboutMenu")->actions())
         about << a->objectName();
-    QCOMPARE(about, (QStringList{"hlp", "abtplay", "ext"}));
+    QCOMPARE(about, (QStringList{"helpAction", "aboutAction", "exitAction"}));
 }
 
-void TestPlayer::clearListFollowsEntries_data()
+void TestMainWindow::clearListFollowsEntries_data()
 {
     QTest::addColumn<bool>("create");
     QTest::addColumn<QByteArray>("content");
@@ -169,95 +169,94 @@ void TestPlayer::clearListFollowsEntries_data()
     QTest::newRow("two entries") << true << QByteArray("/a/x.mp3\r\n/y.wav\r\n") << true;
 }
 
-void TestPlayer::clearListFollowsEntries()
+void TestMainWindow::clearListFollowsEntries()
 {
     QFETCH(bool, create);
     QFETCH(QByteArray, content);
     QFETCH(bool, enabled);
     makeWindow(content, create);
-    QCOMPARE(m_window->clrlist->isEnabled(), enabled);
-    QCOMPARE(m_window->slistModel->rowCount() > 0, enabled);
-    QCOMPARE(m_window->selectedPosition(), -1);
+    QCOMPARE(part<QAction>("clearListAction")->isEnabled(), enabled);
+    QCOMPARE(m_window->entryCount() > 0, enabled);
+    QCOMPARE(m_window->selectedRow(), -1);
 }
 
-void TestPlayer::formLoadAppendsWithoutClearing()
+void TestMainWindow::formLoadAppendsWithoutClearing()
 {
     makeWindow("C:\\a\\x.mp3\r\n/d/y.wav\r\n");
-    m_window->Form_Load();
-    QCOMPARE(listLines(*m_window->slistModel), (QStringList{"1:   C:\\a\\x.mp3", "2:   y.wav", "1:   C:\\a\\x.mp3", "2:   y.wav"}));
-    QCOMPARE(m_module->songs.at(1), QByteArray("/d/y.wav"));
-    QVERIFY(!m_module->songs.isSet(2));
+    m_window->loadPlaylist();
+    QCOMPARE(listLines(m_window->playlist().rows()), (QStringList{"1:   C:\\a\\x.mp3", "2:   y.wav", "1:   C:\\a\\x.mp3", "2:   y.wav"}));
+    QCOMPARE(m_window->playlist().songs().at(1), QByteArray("/d/y.wav"));
+    QVERIFY(!m_window->playlist().songs().isSet(2));
 
-    QFile::remove(PlaylistFile::path(m_dir->path()));
-    m_window->Form_Load(); // entries already in the list still count
-    QVERIFY(m_window->clrlist->isEnabled());
-    m_window->clearList();
-    m_window->Form_Load();
-    QVERIFY(!m_window->clrlist->isEnabled());
+    QFile::remove(m_fixture.playlistPath());
+    m_window->loadPlaylist(); // entries already in the list still count
+    QVERIFY(part<QAction>("clearListAction")->isEnabled());
+    m_window->reloadPlaylist(true);
+    QVERIFY(!part<QAction>("clearListAction")->isEnabled());
 }
 
-void TestPlayer::formLoadShowsClosePlaylist()
+void TestMainWindow::formLoadShowsClosePlaylist()
 {
     makeWindow();
-    QVERIFY(!m_window->Label1->isHidden());
-    QVERIFY(m_window->plist->isHidden());
-    m_window->plist->show();
-    m_window->Label1->hide();
-    m_window->Form_Load();
-    QVERIFY(!m_window->Label1->isHidden());
-    QVERIFY(m_window->plist->isHidden());
-    QVERIFY(m_window->capt->text().isEmpty());
+    QVERIFY(!part<QLabel>("closePlaylistLabel")->isHidden());
+    QVERIFY(part<QLabel>("showPlaylistLabel")->isHidden());
+    part<QLabel>("showPlaylistLabel")->show();
+    part<QLabel>("closePlaylistLabel")->hide();
+    m_window->loadPlaylist();
+    QVERIFY(!part<QLabel>("closePlaylistLabel")->isHidden());
+    QVERIFY(part<QLabel>("showPlaylistLabel")->isHidden());
+    QVERIFY(part<QLabel>("nowPlayingLabel")->text().isEmpty());
     QVERIFY(m_mp->calls.isEmpty());
 }
 
-void TestPlayer::controlsInFrontOfPanel()
+void TestMainWindow::controlsInFrontOfPanel()
 {
     makeWindow();
-    m_window->plist->show(); // both shown: Close Playlist must be the one in front
-    QFrame *top = m_window->Frame1;
+    part<QLabel>("showPlaylistLabel")->show(); // both shown: Close Playlist must be the one in front
+    QFrame *top = part<QFrame>("panelFrame");
     auto centre = [](QWidget *w) { return w->geometry().center(); };
-    QCOMPARE(top->childAt(centre(m_window->Label1)), m_window->Label1);
-    QCOMPARE(top->childAt(centre(m_window->Label2)), m_window->Label2);
-    QCOMPARE(top->childAt(m_window->Line1->geometry().topLeft()), m_window->Line1);
-    QVERIFY(m_window->Label1->geometry().contains(m_window->plist->geometry()));
-    QVERIFY(m_window->mp->geometry().contains(m_window->Label2->geometry()));
-    QVERIFY(m_window->mp->isAncestorOf(top->childAt(m_window->mp->geometry().topLeft() + QPoint(2, 2)))
-            || top->childAt(m_window->mp->geometry().topLeft() + QPoint(2, 2)) == m_window->mp);
+    QCOMPARE(top->childAt(centre(part<QLabel>("closePlaylistLabel"))), part<QLabel>("closePlaylistLabel"));
+    QCOMPARE(top->childAt(centre(part<QLabel>("addFolderLabel"))), part<QLabel>("addFolderLabel"));
+    QCOMPARE(top->childAt(part<QFrame>("divider")->geometry().topLeft()), part<QFrame>("divider"));
+    QVERIFY(part<QLabel>("closePlaylistLabel")->geometry().contains(part<QLabel>("showPlaylistLabel")->geometry()));
+    QVERIFY(part<QWidget>("media")->geometry().contains(part<QLabel>("addFolderLabel")->geometry()));
+    QVERIFY(part<QWidget>("media")->isAncestorOf(top->childAt(part<QWidget>("media")->geometry().topLeft() + QPoint(2, 2)))
+            || top->childAt(part<QWidget>("media")->geometry().topLeft() + QPoint(2, 2)) == part<QWidget>("media"));
     // The list's frame overlaps the top frame's last 15 twips and lies in front.
     QWidget *client = m_window->centralWidget();
-    const QPoint overlap(twips(m_window.get(), 2000), twips(m_window.get(), 1327));
-    QCOMPARE(client->childAt(overlap), m_window->Frame2);
+    const QPoint overlap(twips(m_window, 2000), twips(m_window, 1327));
+    QCOMPARE(client->childAt(overlap), part<QFrame>("listFrame"));
 }
 
-void TestPlayer::clientAreaSize()
+void TestMainWindow::clientAreaSize()
 {
     makeWindow();
     QWidget *client = m_window->centralWidget();
     QCOMPARE(client->size(), QSize(twips(client, 4770), twips(client, 4485)));
-    QCOMPARE(m_window->slist->geometry(),
+    QCOMPARE(part<QListView>("playlistView")->geometry(),
              QRect(twips(client, 120), twips(client, 240), twips(client, 4455), twips(client, 2160)));
-    QCOMPARE(m_window->capt->parentWidget(), m_window->Frame3);
-    QCOMPARE(m_window->slist->parentWidget(), m_window->Frame2);
-    QCOMPARE(m_window->mp->parentWidget(), m_window->Frame1);
+    QCOMPARE(part<QLabel>("nowPlayingLabel")->parentWidget(), part<QFrame>("captionFrame"));
+    QCOMPARE(part<QListView>("playlistView")->parentWidget(), part<QFrame>("listFrame"));
+    QCOMPARE(part<QWidget>("media")->parentWidget(), part<QFrame>("panelFrame"));
 }
 
-void TestPlayer::timersRunFromCreation()
+void TestMainWindow::timersRunFromCreation()
 {
     makeWindow();
-    for (QTimer *t : {m_window->Timer1, m_window->Timer2}) {
+    for (QTimer *t : {part<QTimer>("marqueeTimer"), part<QTimer>("introTimer")}) {
         QVERIFY(t->isActive());
         QCOMPARE(t->interval(), 500);
     }
 }
 
-void TestPlayer::exitCommandsEndEverything_data()
+void TestMainWindow::exitCommandsEndEverything_data()
 {
     QTest::addColumn<QString>("item");
-    QTest::newRow("ext") << QStringLiteral("ext");
-    QTest::newRow("ex") << QStringLiteral("ex");
+    QTest::newRow("AboutUs > Exit") << QStringLiteral("exitAction");
+    QTest::newRow("Exit on the bar") << QStringLiteral("exitBarAction");
 }
 
-void TestPlayer::exitCommandsEndEverything()
+void TestMainWindow::exitCommandsEndEverything()
 {
     QFETCH(QString, item);
     makeWindow();
@@ -269,33 +268,38 @@ void TestPlayer::exitCommandsEndEverything()
     QVERIFY(m_mp->calls.contains(QStringLiteral("stop")));
     QVERIFY(!m_window->isVisible());
     QVERIFY(!other.isVisible());
-    QVERIFY(!m_window->Timer1->isActive());
+    QVERIFY(!part<QTimer>("marqueeTimer")->isActive());
 }
 
-void TestPlayer::exitOnMenuBarActsOnOneClick()
+void TestMainWindow::exitOnMenuBarActsOnOneClick()
 {
     makeWindow();
     m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
     QMenuBar *bar = m_window->menuBar();
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(m_window->ex).center());
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(part<QAction>("exitBarAction")).center());
     QTRY_COMPARE(m_exits, 1);
     QCOMPARE(QApplication::activePopupWidget(), nullptr); // no menu opened
 }
 
-void TestPlayer::helpDoesNothing()
+void TestMainWindow::helpDoesNothing()
 {
     makeWindow("/m/a.mp3\r\n");
     m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window)); // shortcuts reach the active window only
+    QSignalSpy help(part<QAction>("helpAction"), &QAction::triggered);
     const int windows = int(QApplication::topLevelWidgets().size());
-    m_window->hlp->trigger();
+    QTest::keyClick(part<QListView>("playlistView"), Qt::Key_F1);
+    QCOMPARE(help.count(), 1); // the key reached Help, and Help does nothing
     QCOMPARE(int(QApplication::topLevelWidgets().size()), windows);
     QVERIFY(m_mp->calls.isEmpty());
     QCOMPARE(m_exits, 0);
     QVERIFY(m_window->isVisible());
 }
 
-void TestPlayer::listTextReadableOnAnyTheme_data()
+void TestMainWindow::listTextReadableOnAnyTheme_data()
 {
     QTest::addColumn<QColor>("base");
     QTest::addColumn<QColor>("expectedBase");
@@ -306,7 +310,7 @@ void TestPlayer::listTextReadableOnAnyTheme_data()
     QTest::newRow("mid grey") << QColor(0x60, 0x60, 0x60) << QColor(Qt::white);
 }
 
-void TestPlayer::listTextReadableOnAnyTheme()
+void TestMainWindow::listTextReadableOnAnyTheme()
 {
     QFETCH(QColor, base);
     QFETCH(QColor, expectedBase);
@@ -316,18 +320,18 @@ void TestPlayer::listTextReadableOnAnyTheme()
     theme.setColor(QPalette::Base, base);
     QApplication::setPalette(theme);
     makeWindow("/m/a.mp3\r\n");
-    const QPalette list = m_window->slist->palette();
+    const QPalette list = part<QListView>("playlistView")->palette();
     QCOMPARE(list.color(QPalette::Text), QColor(0, 0, 128));
     QCOMPARE(list.color(QPalette::Base), expectedBase);
     QVERIFY(contrastRatio(list.color(QPalette::Text), list.color(QPalette::Base)) >= 4.5);
 }
 
-void TestPlayer::shownCentred()
+void TestMainWindow::shownCentred()
 {
     makeWindow();
     m_window->centreOnScreen();
     m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
     const QPoint screenCentre = m_window->screen()->availableGeometry().center();
     const QPoint windowCentre = m_window->frameGeometry().center();
     QVERIFY2((screenCentre - windowCentre).manhattanLength() <= 40,
@@ -335,5 +339,5 @@ void TestPlayer::shownCentred()
                             .arg(windowCentre.x()).arg(windowCentre.y()).arg(screenCentre.x()).arg(screenCentre.y())));
 }
 
-QTEST_MAIN(TestPlayer)
-#include "tst_player.moc"
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

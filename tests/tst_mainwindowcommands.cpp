@@ -1,0 +1,311 @@
+#include "fakeopendialog.h"
+#include "playback/playbackcontroller.h"
+#include "playlist/playlisteditor.h"
+#include "testsupport.h"
+#include "windowfixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListView>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTest>
+
+// The commands as the user reaches them in the whole window: menu items,
+// shortcuts, keys and clicks in the list, and what each leaves on screen.
+class TestMainWindowCommands : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void openPlaysTheSong();
+    void openTakesTitleFromComponent();
+    void openCancelled();
+    void failedOpenLeavesPlaybackAlone();
+    void deleteReachedByShortcutAndKey();
+    void deleteLeavesPlaybackAlone();
+    void deleteOnlyEntryDisablesClearList();
+    void clearListLeavesPlaybackAlone();
+    void clearListShortcutOnlyWhileEntries();
+    void keysActOnRelease();
+    void strayReleasesDoNothing_data();
+    void strayReleasesDoNothing();
+    void onlyLeftDoubleClickPlays();
+    void checkMarksFollowTheModes();
+
+private:
+    void make(const QByteArray &songsIni, bool create = true);
+    MainWindow *window() const { return m_fixture.window(); }
+    QListView *list() const { return child<QListView>(window(), "playlistView"); }
+    QString caption() const { return child<QLabel>(window(), "nowPlayingLabel")->text(); }
+    QAction *action(const char *name) const { return child<QAction>(window(), name); }
+    void showAndFocusList();
+    WindowFixture m_fixture;
+    QString m_answer;
+    QString m_filterSeen;
+};
+
+const QByteArray FiveSongs = "/m/a.mp3\r\n/m/b.mp3\r\n/m/c.mp3\r\n/m/d.mp3\r\n/m/e.mp3\r\n";
+
+void TestMainWindowCommands::init()
+{
+    m_answer.clear();
+    m_filterSeen.clear();
+}
+
+void TestMainWindowCommands::cleanup()
+{
+    m_fixture.reset();
+}
+
+void TestMainWindowCommands::make(const QByteArray &songsIni, bool create)
+{
+    m_fixture.make(songsIni, create);
+    window()->editor()->setDialog(std::make_unique<FakeOpenDialog>(&m_answer, &m_filterSeen));
+}
+
+void TestMainWindowCommands::showAndFocusList()
+{
+    window()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window()));
+    window()->activateWindow();
+    list()->setFocus();
+}
+
+void TestMainWindowCommands::openPlaysTheSong()
+{
+    make(QByteArray(), false);
+    m_answer = QStringLiteral("/music/Song One.mp3");
+    action("openAction")->trigger();
+    QCOMPARE(m_filterSeen, OpenFilter);
+    QCOMPARE(readBytes(m_fixture.playlistPath()), QByteArray("/music/Song One.mp3\r\n"));
+    QCOMPARE(m_fixture.listLines(), QStringList{"1:   Song One.mp3"});
+    QCOMPARE(window()->selectedRow(), -1);
+    QCOMPARE(m_fixture.media->calls, (QStringList{"setFileName(/music/Song One.mp3)", "play"}));
+    QCOMPARE(window()->playback()->currentFile(), QByteArray("/music/Song One.mp3"));
+    QCOMPARE(caption(), QStringLiteral("Song One.mp3"));
+    QCOMPARE(window()->playback()->nowPlayingText(), QStringLiteral("Playing Song Title:Song One.mp3"));
+    QVERIFY(action("clearListAction")->isEnabled());
+}
+
+void TestMainWindowCommands::openTakesTitleFromComponent()
+{
+    make(QByteArray());
+    m_fixture.media->reportAs = "/resolved/Real Name.wav";
+    m_answer = QStringLiteral("/m/link.wav");
+    action("openAction")->trigger();
+    QCOMPARE(readBytes(m_fixture.playlistPath()), QByteArray("/m/link.wav\r\n"));
+    QCOMPARE(window()->playback()->currentFile(), QByteArray("/resolved/Real Name.wav"));
+    QCOMPARE(caption(), QStringLiteral("Real Name.wav"));
+}
+
+void TestMainWindowCommands::openCancelled()
+{
+    make("/m/a.mp3\r\n");
+    window()->selectRow(0);
+    window()->playback()->startSong(PlaybackController::Caller::DoubleClick);
+    const QString shown = caption();
+    m_fixture.media->calls.clear();
+    action("openAction")->trigger();
+    QCOMPARE(m_fixture.media->calls, QStringList{"setFileName()"});
+    QVERIFY(window()->playback()->currentFile().isEmpty());
+    QCOMPARE(readBytes(m_fixture.playlistPath()), QByteArray("/m/a.mp3\r\n"));
+    QCOMPARE(m_fixture.listLines(), QStringList{"1:   a.mp3"});
+    QCOMPARE(window()->selectedRow(), 0);
+    QCOMPARE(caption(), shown);
+    QCOMPARE(window()->playback()->nowPlayingText(), QStringLiteral("Playing Song Title:a.mp3"));
+}
+
+void TestMainWindowCommands::failedOpenLeavesPlaybackAlone()
+{
+    make("/m/A\r\n");
+    window()->selectRow(0);
+    window()->playback()->startSong(PlaybackController::Caller::DoubleClick);
+    window()->playback()->onMarqueeTick();
+    const QString shown = caption();
+    m_fixture.media->calls.clear();
+    QSignalSpy messages(window()->editor(), &PlaylistEditor::message);
+    QVERIFY(QDir(m_fixture.folder()).mkdir(QStringLiteral("songstemp.ini")));
+    m_answer = QStringLiteral("/m/New.mp3");
+    action("openAction")->trigger();
+    QCOMPARE(messages.count(), 1);
+    QVERIFY2(m_fixture.media->calls.isEmpty(), qPrintable(m_fixture.media->calls.join(QLatin1Char(','))));
+    QCOMPARE(m_fixture.media->fileName(), QByteArray("/m/A"));
+    QCOMPARE(window()->playback()->currentFile(), QByteArray("/m/A"));
+    QCOMPARE(caption(), shown);
+    QCOMPARE(window()->playback()->nowPlayingText(), QStringLiteral("Playing Song Title:A"));
+}
+
+void TestMainWindowCommands::deleteReachedByShortcutAndKey()
+{
+    make("/m/A\r\n/m/B\r\n/m/C\r\n");
+    showAndFocusList();
+    window()->selectRow(0);
+    QTest::keyClick(list(), Qt::Key_D, Qt::ControlModifier);
+    QCOMPARE(readBytes(m_fixture.playlistPath()), QByteArray("/m/B\r\n/m/C\r\n"));
+    QCOMPARE(window()->selectedRow(), 1);
+    QTest::keyClick(list(), Qt::Key_Delete);
+    QCOMPARE(readBytes(m_fixture.playlistPath()), QByteArray("/m/B\r\n"));
+    QCOMPARE(window()->selectedRow(), 0);
+}
+
+void TestMainWindowCommands::deleteLeavesPlaybackAlone()
+{
+    make("/m/A\r\n/m/B\r\n");
+    window()->selectRow(0);
+    window()->playback()->startSong(PlaybackController::Caller::DoubleClick);
+    m_fixture.media->calls.clear();
+    action("deleteAction")->trigger();
+    QVERIFY(m_fixture.media->calls.isEmpty());
+    QCOMPARE(window()->playback()->currentFile(), QByteArray("/m/A"));
+    QCOMPARE(window()->playback()->nowPlayingText(), QStringLiteral("Playing Song Title:A"));
+    QCOMPARE(caption(), QStringLiteral("A"));
+}
+
+void TestMainWindowCommands::deleteOnlyEntryDisablesClearList()
+{
+    make("/m/only.mp3");
+    window()->selectRow(0);
+    action("deleteAction")->trigger();
+    QCOMPARE(readBytes(m_fixture.playlistPath()), QByteArray());
+    QCOMPARE(window()->entryCount(), 0);
+    QCOMPARE(window()->selectedRow(), -1);
+    QVERIFY(!action("clearListAction")->isEnabled());
+}
+
+void TestMainWindowCommands::clearListLeavesPlaybackAlone()
+{
+    make("/m/A\r\n/m/B\r\n");
+    window()->selectRow(1);
+    window()->playback()->startSong(PlaybackController::Caller::DoubleClick);
+    m_fixture.media->calls.clear();
+    action("clearListAction")->trigger();
+    QVERIFY(!QFile::exists(m_fixture.playlistPath()));
+    QCOMPARE(window()->entryCount(), 0);
+    QVERIFY(!action("clearListAction")->isEnabled());
+    QVERIFY(m_fixture.media->calls.isEmpty());
+    QCOMPARE(window()->playback()->currentFile(), QByteArray("/m/B"));
+}
+
+void TestMainWindowCommands::clearListShortcutOnlyWhileEntries()
+{
+    make(QByteArray());
+    showAndFocusList();
+    // A file written behind the empty list's back: Ctrl+C must not touch it.
+    QVERIFY(writeBytes(m_fixture.playlistPath(), "/m/A\r\n"));
+    QTest::keyClick(list(), Qt::Key_C, Qt::ControlModifier);
+    QVERIFY(QFile::exists(m_fixture.playlistPath()));
+
+    window()->reloadPlaylist(true);
+    QVERIFY(action("clearListAction")->isEnabled());
+    window()->selectRow(0);
+    QTest::keyClick(list(), Qt::Key_C, Qt::ControlModifier);
+    QVERIFY(!QFile::exists(m_fixture.playlistPath()));
+    QCOMPARE(window()->entryCount(), 0);
+}
+
+void TestMainWindowCommands::keysActOnRelease()
+{
+    make(FiveSongs);
+    FakeMediaComponent *mp = m_fixture.media;
+    window()->selectRow(2);
+    QSignalSpy deletes(window()->playback(), &PlaybackController::deleteRequested);
+    QTest::keyPress(list(), Qt::Key_Return);
+    QVERIFY(mp->calls.isEmpty());
+    QTest::keyRelease(list(), Qt::Key_Return, Qt::ShiftModifier);
+    QCOMPARE(mp->calls, (QStringList{"setFileName(/m/c.mp3)", "play"}));
+    mp->calls.clear();
+
+    QKeyEvent repeat(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(list(), &repeat);
+    QTest::keyRelease(list(), Qt::Key_A);
+    QTest::keyRelease(list(), Qt::Key_Space);
+    QVERIFY(mp->calls.isEmpty());
+    QCOMPARE(deletes.count(), 0);
+
+    QTest::keyPress(list(), Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(deletes.count(), 0);
+    QTest::keyRelease(list(), Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(deletes.count(), 1);
+    QTest::keyPress(list(), Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyRelease(list(), Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(mp->calls.count(QStringLiteral("play")), 1);
+}
+
+void TestMainWindowCommands::strayReleasesDoNothing_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("enter") << int(Qt::Key_Return);
+    QTest::newRow("keypad enter") << int(Qt::Key_Enter);
+    QTest::newRow("delete") << int(Qt::Key_Delete);
+}
+
+void TestMainWindowCommands::strayReleasesDoNothing()
+{
+    // The press closed a message box (or chose a menu item); the release
+    // then lands in the list, which has the focus again.
+    QFETCH(int, key);
+    make(FiveSongs);
+    FakeMediaComponent *mp = m_fixture.media;
+    window()->selectRow(2);
+    QSignalSpy deletes(window()->playback(), &PlaybackController::deleteRequested);
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("t"), QStringLiteral("x"), QMessageBox::Ok, window());
+    box.show();
+    QTest::keyPress(&box, Qt::Key(key));
+    QTest::keyRelease(list(), Qt::Key(key));
+    QTest::keyRelease(list(), Qt::Key(key)); // no press in between either
+    QVERIFY(mp->calls.isEmpty());
+    QCOMPARE(deletes.count(), 0);
+
+    // A press of another key in the list does not make the release count.
+    QTest::keyPress(list(), Qt::Key_Down);
+    QTest::keyRelease(list(), Qt::Key(key));
+    QVERIFY(mp->calls.isEmpty());
+    QCOMPARE(deletes.count(), 0);
+
+    // The list still answers a key pressed and let go in it.
+    QTest::keyClick(list(), Qt::Key(key));
+    QCOMPARE(mp->calls.isEmpty() ? 0 : 1, key == Qt::Key_Delete ? 0 : 1);
+    QCOMPARE(deletes.count(), key == Qt::Key_Delete ? 1 : 0);
+}
+
+void TestMainWindowCommands::onlyLeftDoubleClickPlays()
+{
+    make(FiveSongs);
+    FakeMediaComponent *mp = m_fixture.media;
+    QWidget *viewport = list()->viewport();
+    const QPoint row0 = list()->visualRect(list()->model()->index(0, 0)).center();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, row0);
+    QTest::mouseDClick(viewport, Qt::RightButton, {}, row0);
+    QTest::mouseDClick(viewport, Qt::MiddleButton, {}, row0);
+    QVERIFY2(mp->calls.isEmpty(), qPrintable(mp->calls.join(QLatin1Char(','))));
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, row0);
+    QCOMPARE(mp->calls, (QStringList{"setFileName(/m/a.mp3)", "play"}));
+}
+
+void TestMainWindowCommands::checkMarksFollowTheModes()
+{
+    make(FiveSongs);
+    QAction *repeat = action("repeatAction");
+    QAction *intro = action("introPlayAction");
+    QAction *random = action("randomPlayAction");
+    auto marks = [&] { return QList<bool>{repeat->isChecked(), intro->isChecked(), random->isChecked()}; };
+    random->trigger();
+    QCOMPARE(marks(), (QList<bool>{false, false, true}));
+    intro->trigger(); // clears Random's mark, not its mode
+    QCOMPARE(marks(), (QList<bool>{false, true, false}));
+    QVERIFY(window()->playback()->modes().random);
+    repeat->trigger();
+    QCOMPARE(marks(), (QList<bool>{true, true, false}));
+    repeat->trigger();
+    intro->trigger();
+    QCOMPARE(marks(), (QList<bool>{false, false, false}));
+    QCOMPARE(window()->playback()->checkMarks(), PlaybackController::Modes{});
+}
+
+QTEST_MAIN(TestMainWindowCommands)
+#include "tst_mainwindowcommands.moc"

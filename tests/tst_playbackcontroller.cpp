@@ -1,0 +1,463 @@
+#include "fakemediacomponent.h"
+#include "fakeplaylistview.h"
+#include "fakerandom.h"
+#include "playback/playbackcontroller.h"
+#include "playlist/playliststore.h"
+#include "testsupport.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using Caller = PlaybackController::Caller;
+Q_DECLARE_METATYPE(PlaybackController::Caller)
+
+// The controller on its own: a fake list and a fake component.
+class TestPlaybackController : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void startSequences_data();
+    void startSequences();
+    void endOfMediaTakesNameReadBack();
+    void enterOnEmptyEntryDoesNotPlay();
+    void nothingSelectedStartsNothing_data();
+    void nothingSelectedStartsNothing();
+    void listKeys();
+    void stopOnlyStops();
+    void marqueeRunsOnItsTick();
+    void toggles_data();
+    void toggles();
+    void endOfMedia_data();
+    void endOfMedia();
+    void endOfMediaCountsFromSelection();
+    void introJump_data();
+    void introJump();
+    void introJumpOnEmptyList();
+    void failuresGoOnThenStop();
+    void playingResetsFailures();
+    void openedSong();
+
+private:
+    void make(const QByteArray &songsIni);
+    void click(const QString &mode);
+    PlaybackController *control() const { return m_control.get(); }
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<PlaylistStore> m_store;
+    std::unique_ptr<FakePlaylistView> m_view;
+    std::unique_ptr<FakeMediaComponent> m_mp;
+    std::unique_ptr<FakeRandom> m_random;
+    std::unique_ptr<PlaybackController> m_control;
+    QString m_caption; // what the window's label would show
+};
+
+void TestPlaybackController::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_store = std::make_unique<PlaylistStore>(m_dir->path());
+    m_random = std::make_unique<FakeRandom>();
+    m_caption.clear();
+}
+
+void TestPlaybackController::cleanup()
+{
+    m_control.reset();
+    m_mp.reset();
+    m_view.reset();
+}
+
+void TestPlaybackController::make(const QByteArray &songsIni)
+{
+    QVERIFY(writeBytes(m_store->filePath(), songsIni));
+    m_view = std::make_unique<FakePlaylistView>(*m_store);
+    m_view->playlist.load(*m_store);
+    m_mp = std::make_unique<FakeMediaComponent>();
+    m_control = std::make_unique<PlaybackController>(*m_view, m_view->playlist.songs(), *m_mp, *m_random);
+    connect(m_control.get(), &PlaybackController::captionChanged, this, [this](const QString &caption) {
+        m_caption = caption;
+        if (m_mp->logReads)
+            m_mp->calls << QStringLiteral("caption(%1)").arg(caption);
+    });
+}
+
+void TestPlaybackController::click(const QString &mode)
+{
+    if (mode == QLatin1String("repeat"))
+        control()->toggleRepeat();
+    else if (mode == QLatin1String("intro"))
+        control()->toggleIntroPlay();
+    else if (mode == QLatin1String("random"))
+        control()->toggleRandomPlay();
+    else
+        QFAIL("no such mode");
+}
+
+const QByteArray FiveSongs = "/m/a.mp3\r\n/m/b.mp3\r\n/m/c.mp3\r\n/m/d.mp3\r\n/m/e.mp3\r\n";
+
+void TestPlaybackController::startSequences_data()
+{
+    QTest::addColumn<Caller>("caller");
+    QTest::addColumn<QStringList>("calls");
+    // Each caller's own order of naming the file, reading the name back,
+    // showing the title and playing.
+    const QString name = QStringLiteral("setFileName(/m/Song One.mp3)");
+    const QString title = QStringLiteral("caption(Song One.mp3)");
+    QTest::newRow("double-click") << Caller::DoubleClick << QStringList{name, title, "play"};
+    QTest::newRow("enter") << Caller::Enter << QStringList{name, title, "fileName", "play"};
+    QTest::newRow("end of media") << Caller::EndOfMedia << QStringList{name, "fileName", title, "play"};
+    QTest::newRow("intro") << Caller::Intro << QStringList{title, name, "play"};
+}
+
+void TestPlaybackController::startSequences()
+{
+    QFETCH(Caller, caller);
+    QFETCH(QStringList, calls);
+    make("/m/x.mp3\r\n/m/Song One.mp3\r\n");
+    m_view->selectRow(1);
+    m_mp->logReads = true;
+    control()->startSong(caller);
+    QCOMPARE(m_mp->calls, calls);
+    QCOMPARE(control()->currentFile(), QByteArray("/m/Song One.mp3"));
+    QCOMPARE(m_caption, QStringLiteral("Song One.mp3"));
+    QCOMPARE(control()->nowPlayingText(), QStringLiteral("Playing Song Title:Song One.mp3"));
+    QCOMPARE(m_view->selectedRow(), 1);
+}
+
+void TestPlaybackController::endOfMediaTakesNameReadBack()
+{
+    make("/m/x.mp3\r\n");
+    m_mp->reportAs = "/other/Reported.wav";
+    m_view->selectRow(0);
+    control()->startSong(Caller::EndOfMedia);
+    QCOMPARE(control()->currentFile(), QByteArray("/other/Reported.wav"));
+    QCOMPARE(m_caption, QStringLiteral("Reported.wav"));
+
+    // The other callers take the current file from the table, not from the component.
+    control()->startSong(Caller::DoubleClick);
+    QCOMPARE(control()->currentFile(), QByteArray("/m/x.mp3"));
+    QCOMPARE(m_caption, QStringLiteral("x.mp3"));
+}
+
+void TestPlaybackController::enterOnEmptyEntryDoesNotPlay()
+{
+    make("\r\n/m/dir/\r\n");
+    m_view->selectRow(0);
+    control()->startSong(Caller::Enter);
+    QCOMPARE(m_mp->calls, QStringList{"setFileName()"});
+    QCOMPARE(control()->nowPlayingText(), QStringLiteral("Playing Song Title:"));
+    QVERIFY(m_caption.isEmpty());
+    m_mp->calls.clear();
+    m_view->selectRow(1); // a name that ends in a separator is still a name
+    control()->startSong(Caller::Enter);
+    QCOMPARE(m_mp->calls, (QStringList{"setFileName(/m/dir/)", "play"}));
+    QVERIFY(m_caption.isEmpty());
+}
+
+void TestPlaybackController::nothingSelectedStartsNothing_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("empty list") << QByteArray();
+    QTest::newRow("no selection") << FiveSongs;
+}
+
+void TestPlaybackController::nothingSelectedStartsNothing()
+{
+    QFETCH(QByteArray, file);
+    make(file);
+    control()->playOpenedSong("/kept.mp3");
+    m_mp->calls.clear();
+    m_view->selected = -1;
+    for (Caller c : {Caller::DoubleClick, Caller::Enter, Caller::EndOfMedia, Caller::Intro})
+        control()->startSong(c);
+    QVERIFY(m_mp->calls.isEmpty());
+    QCOMPARE(control()->currentFile(), QByteArray("/kept.mp3"));
+}
+
+void TestPlaybackController::listKeys()
+{
+    make(FiveSongs);
+    m_view->selectRow(2);
+    QSignalSpy deletes(control(), &PlaybackController::deleteRequested);
+    control()->onListKeyReleased(Qt::Key_Return);
+    QCOMPARE(m_mp->calls, (QStringList{"setFileName(/m/c.mp3)", "play"}));
+    control()->onListKeyReleased(Qt::Key_Enter);
+    QCOMPARE(m_mp->calls.count(QStringLiteral("play")), 2);
+    QCOMPARE(deletes.count(), 0);
+    m_mp->calls.clear();
+    for (int other : {int(Qt::Key_A), int(Qt::Key_Space), int(Qt::Key_Down)})
+        control()->onListKeyReleased(other);
+    QVERIFY(m_mp->calls.isEmpty());
+    QCOMPARE(deletes.count(), 0);
+    control()->onListKeyReleased(Qt::Key_Delete);
+    QCOMPARE(deletes.count(), 1);
+    QVERIFY(m_mp->calls.isEmpty());
+}
+
+void TestPlaybackController::openedSong()
+{
+    // Open's own order: the name goes to the component, the title comes
+    // from the name it reports back, then play.
+    make("/m/a.mp3\r\n");
+    m_mp->logReads = true;
+    m_mp->reportAs = "/resolved/Real Name.wav";
+    control()->playOpenedSong("/m/link.wav");
+    QCOMPARE(m_mp->calls, (QStringList{"setFileName(/m/link.wav)", "fileName", "caption(Real Name.wav)", "play"}));
+    QCOMPARE(control()->currentFile(), QByteArray("/resolved/Real Name.wav"));
+    QCOMPARE(control()->nowPlayingText(), QStringLiteral("Playing Song Title:Real Name.wav"));
+    QCOMPARE(m_view->selectedRow(), -1);
+
+    // None chosen: the component is told so, and nothing else changes.
+    m_mp->calls.clear();
+    m_mp->reportAs.clear();
+    control()->playOpenedSong(QByteArray());
+    QCOMPARE(m_mp->calls, QStringList{"setFileName()"});
+    QVERIFY(control()->currentFile().isEmpty());
+    QCOMPARE(m_caption, QStringLiteral("Real Name.wav"));
+    QCOMPARE(control()->nowPlayingText(), QStringLiteral("Playing Song Title:Real Name.wav"));
+}
+
+void TestPlaybackController::stopOnlyStops()
+{
+    make(FiveSongs);
+    m_view->selectRow(0);
+    control()->startSong(Caller::DoubleClick);
+    control()->onMarqueeTick();
+    const QString caption = m_caption;
+    const QString title = control()->nowPlayingText();
+    m_mp->calls.clear();
+    control()->stop();
+    QCOMPARE(m_mp->calls, QStringList{"stop"});
+    QCOMPARE(control()->currentFile(), QByteArray("/m/a.mp3"));
+    QCOMPARE(control()->nowPlayingText(), title);
+    QCOMPARE(m_caption, caption);
+    QCOMPARE(m_view->selectedRow(), 0);
+    control()->onMarqueeTick();
+    QCOMPARE(m_caption, title.left(caption.size() + 1));
+}
+
+void TestPlaybackController::marqueeRunsOnItsTick()
+{
+    make("/m/Song One.mp3\r\n/m/b.mp3\r\n");
+    control()->onMarqueeTick(); // idle before any song: the caption stays empty
+    QVERIFY(m_caption.isEmpty());
+    QCOMPARE(control()->marqueePosition(), 0);
+    m_view->selectRow(0);
+    control()->startSong(Caller::DoubleClick);
+    QCOMPARE(m_caption, QStringLiteral("Song One.mp3"));
+    const QString text = QStringLiteral("Playing Song Title:Song One.mp3");
+    QStringList shown;
+    for (int i = 0; i < 3; ++i) {
+        control()->onMarqueeTick();
+        shown << m_caption;
+    }
+    QCOMPARE(shown, (QStringList{"P", "Pl", "Pla"}));
+    // The position carries over to the next song.
+    m_view->selectRow(1);
+    control()->startSong(Caller::DoubleClick);
+    QCOMPARE(m_caption, QStringLiteral("b.mp3"));
+    control()->onMarqueeTick();
+    QCOMPARE(m_caption, QStringLiteral("Play"));
+}
+
+void TestPlaybackController::toggles_data()
+{
+    QTest::addColumn<QStringList>("clicks");
+    QTest::addColumn<QList<bool>>("checks"); // the marks of Repeat, Intro Play, Random Play
+    QTest::addColumn<QList<bool>>("flags");  // the modes in force
+    QTest::newRow("none") << QStringList{} << QList<bool>{false, false, false} << QList<bool>{false, false, false};
+    QTest::newRow("repeat on") << QStringList{"repeat"} << QList<bool>{true, false, false} << QList<bool>{true, false, false};
+    QTest::newRow("repeat off") << QStringList{"repeat", "repeat"} << QList<bool>{false, false, false}
+                                << QList<bool>{false, false, false};
+    QTest::newRow("intro on") << QStringList{"intro"} << QList<bool>{false, true, false} << QList<bool>{false, true, false};
+    QTest::newRow("random then intro") << QStringList{"random", "intro"} << QList<bool>{false, true, false}
+                                       << QList<bool>{false, true, true};
+    QTest::newRow("intro then random") << QStringList{"intro", "random"} << QList<bool>{false, false, true}
+                                       << QList<bool>{false, true, true};
+    // Random's mark was cleared by Intro, so this click turns it on again.
+    QTest::newRow("random, intro, random") << QStringList{"random", "intro", "random"}
+                                           << QList<bool>{false, false, true} << QList<bool>{false, true, true};
+    QTest::newRow("random, intro, intro") << QStringList{"random", "intro", "intro"}
+                                          << QList<bool>{false, false, false} << QList<bool>{false, false, true};
+    QTest::newRow("all three") << QStringList{"repeat", "intro", "random"} << QList<bool>{true, false, true}
+                               << QList<bool>{true, true, true};
+}
+
+void TestPlaybackController::toggles()
+{
+    QFETCH(QStringList, clicks);
+    QFETCH(QList<bool>, checks);
+    QFETCH(QList<bool>, flags);
+    make(FiveSongs);
+    for (const QString &name : clicks)
+        click(name);
+    const PlaybackController::Modes marks = control()->checkMarks();
+    const PlaybackController::Modes modes = control()->modes();
+    QCOMPARE((QList<bool>{marks.repeat, marks.intro, marks.random}), checks);
+    QCOMPARE((QList<bool>{modes.repeat, modes.intro, modes.random}), flags);
+    QVERIFY(!(marks.intro && marks.random));
+}
+
+void TestPlaybackController::endOfMedia_data()
+{
+    QTest::addColumn<QStringList>("modes");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<int>("next"); // -1: nothing starts
+    const QByteArray one = "/m/a.mp3\r\n";
+    QTest::newRow("order, one entry") << QStringList{} << one << 0 << 0;
+    QTest::newRow("order, middle") << QStringList{} << FiveSongs << 2 << 3;
+    QTest::newRow("order, last wraps") << QStringList{} << FiveSongs << 4 << 0;
+    QTest::newRow("order, nothing selected") << QStringList{} << FiveSongs << -1 << 0;
+    QTest::newRow("order, empty list") << QStringList{} << QByteArray() << -1 << -1;
+    QTest::newRow("intro only") << QStringList{"intro"} << FiveSongs << 2 << -1;
+    QTest::newRow("repeat") << QStringList{"repeat"} << FiveSongs << 3 << 3;
+    QTest::newRow("repeat, nothing selected") << QStringList{"repeat"} << FiveSongs << -1 << -1;
+    QTest::newRow("repeat and intro") << QStringList{"repeat", "intro"} << FiveSongs << 3 << -1;
+    QTest::newRow("random") << QStringList{"random"} << FiveSongs << 1 << 2;           // floor(5 * 0.5)
+    QTest::newRow("random beats repeat") << QStringList{"repeat", "random"} << FiveSongs << 4 << 2;
+    QTest::newRow("random, then intro") << QStringList{"random", "intro"} << FiveSongs << 0 << 2;
+    QTest::newRow("random, one entry") << QStringList{"random"} << one << 0 << 0;
+    QTest::newRow("random, empty list") << QStringList{"random"} << QByteArray() << -1 << -1;
+}
+
+void TestPlaybackController::endOfMedia()
+{
+    QFETCH(QStringList, modes);
+    QFETCH(QByteArray, file);
+    QFETCH(int, selected);
+    QFETCH(int, next);
+    make(file);
+    for (const QString &name : modes)
+        click(name);
+    m_view->selectRow(selected);
+    m_random->draws = {0.5f};
+    m_mp->finish();
+    QCOMPARE(control()->lastIndex(), selected);
+    if (next < 0) {
+        QVERIFY(m_mp->calls.isEmpty());
+        QCOMPARE(m_view->selectedRow(), selected);
+        return;
+    }
+    QCOMPARE(m_view->selectedRow(), next);
+    QCOMPARE(m_mp->calls, (QStringList{QStringLiteral("setFileName(%1)").arg(QString::fromUtf8(m_view->playlist.songs().at(next))), "play"}));
+}
+
+void TestPlaybackController::endOfMediaCountsFromSelection()
+{
+    make(FiveSongs);
+    m_view->selectRow(0);
+    control()->startSong(Caller::DoubleClick);
+    m_view->selectRow(3); // the user clicks another entry while a song plays
+    m_mp->calls.clear();
+    m_mp->finish();
+    QCOMPARE(m_view->selectedRow(), 4);
+    QCOMPARE(control()->currentFile(), QByteArray("/m/e.mp3"));
+    control()->toggleRepeat();
+    m_view->selectRow(1);
+    m_mp->finish();
+    QCOMPARE(control()->currentFile(), QByteArray("/m/b.mp3"));
+}
+
+void TestPlaybackController::introJump_data()
+{
+    QTest::addColumn<float>("position");
+    QTest::addColumn<float>("limitDraw");
+    QTest::addColumn<bool>("jumps");
+    // limit = floor(61 r + 30): r = 0 gives 30, r = 0.99 gives 90.
+    QTest::newRow("before 30 s never") << 29.9f << 0.0f << false;
+    QTest::newRow("limit equal to position") << 30.0f << 0.0f << false;
+    QTest::newRow("just past the lowest limit") << 30.5f << 0.0f << true;
+    QTest::newRow("45 s against 44") << 45.0f << 14.0f / 61.0f + 0.001f << true;
+    QTest::newRow("45 s against 45") << 45.0f << 15.0f / 61.0f + 0.001f << false;
+    QTest::newRow("past 90 s always") << 90.5f << 0.999f << true;
+}
+
+void TestPlaybackController::introJump()
+{
+    QFETCH(float, position);
+    QFETCH(float, limitDraw);
+    QFETCH(bool, jumps);
+    make(FiveSongs);
+    control()->onIntroTick(); // intro off: nothing, no draw
+    QCOMPARE(m_random->taken, 0);
+    control()->toggleIntroPlay();
+    m_view->selectRow(0);
+    m_mp->position = position;
+    m_random->draws = {limitDraw, 0.9f};
+    control()->onIntroTick();
+    if (!jumps) {
+        QCOMPARE(m_random->taken, 1);
+        QVERIFY(m_mp->calls.isEmpty());
+        return;
+    }
+    QCOMPARE(m_random->taken, 2);
+    QCOMPARE(m_view->selectedRow(), 4); // floor(5 * 0.9)
+    QCOMPARE(m_mp->calls, (QStringList{"setFileName(/m/e.mp3)", "play"}));
+    QCOMPARE(control()->currentFile(), QByteArray("/m/e.mp3"));
+    QCOMPARE(m_caption, QStringLiteral("e.mp3"));
+}
+
+void TestPlaybackController::introJumpOnEmptyList()
+{
+    make(QByteArray());
+    control()->toggleIntroPlay();
+    m_mp->position = 200.0f;
+    control()->onIntroTick();
+    QVERIFY(m_mp->calls.isEmpty());
+    QCOMPARE(m_random->taken, 1);
+}
+
+void TestPlaybackController::failuresGoOnThenStop()
+{
+    make("/m/a.mp3\r\n/m/b.mp3\r\n/m/c.mp3\r\n");
+    QSignalSpy messages(control(), &PlaybackController::message);
+    m_view->selectRow(0);
+    control()->startSong(Caller::DoubleClick);
+    m_mp->calls.clear();
+    m_mp->fail(QStringLiteral("bad"));
+    QCOMPARE(m_view->selectedRow(), 1); // goes on as after an end
+    QCOMPARE(m_mp->calls, (QStringList{"setFileName(/m/b.mp3)", "play"}));
+    m_mp->fail(QStringLiteral("bad"));
+    QCOMPARE(m_view->selectedRow(), 2);
+    QCOMPARE(messages.count(), 0);
+    QCOMPARE(m_caption, QStringLiteral("c.mp3"));
+    m_mp->calls.clear();
+    m_mp->fail(QStringLiteral("bad")); // the third of three in a row
+    QVERIFY(m_mp->calls.isEmpty());
+    QCOMPARE(messages.count(), 1);
+    QVERIFY(messages.first().first().toString().contains(QStringLiteral("3 songs")));
+    // Nothing plays now, and the caption and marquee no longer say otherwise.
+    QVERIFY(m_caption.isEmpty());
+    QVERIFY(control()->nowPlayingText().isEmpty());
+    control()->onMarqueeTick();
+    QVERIFY(m_caption.isEmpty());
+}
+
+void TestPlaybackController::playingResetsFailures()
+{
+    make(FiveSongs);
+    QSignalSpy messages(control(), &PlaybackController::message);
+    m_view->selectRow(0);
+    for (int i = 0; i < 4; ++i)
+        m_mp->fail(QStringLiteral("bad"));
+    QCOMPARE(control()->failuresInARow(), 4);
+    m_mp->startPlaying();
+    QCOMPARE(control()->failuresInARow(), 0);
+    for (int i = 0; i < 4; ++i)
+        m_mp->fail(QStringLiteral("bad"));
+    QCOMPARE(messages.count(), 0);
+    m_mp->fail(QStringLiteral("bad"));
+    QCOMPARE(messages.count(), 1);
+    // An end of media is a song that played.
+    for (int i = 0; i < 3; ++i)
+        m_mp->fail(QStringLiteral("bad"));
+    m_mp->finish();
+    QCOMPARE(control()->failuresInARow(), 0);
+}
+
+QTEST_MAIN(TestPlaybackController)
+#include "tst_playbackcontroller.moc"

@@ -1,0 +1,305 @@
+#include "fakeopendialog.h"
+#include "fakeplaylistview.h"
+#include "playlist/opendialog.h"
+#include "playlist/playlisteditor.h"
+#include "playlist/playliststore.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// Open, Delete, Clear List and the folder add, against a fake list.
+class TestPlaylistEditor : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void filterString();
+    void openWithoutPlaylist();
+    void openAppendsRepeatedPath();
+    void openCancelled();
+    void openRefusesLineBreak();
+    void openKeepsTheNamesBytes();
+    void failedOpenIsReportedAndPlaysNothing();
+    void deleteSelection_data();
+    void deleteSelection();
+    void deleteWithNothingSelected();
+    void deleteOnlyEntry();
+    void clearPlaylist();
+    void failedWriteIsReported();
+    void addFolder();
+    void addFolderFailureIsReported();
+
+private:
+    void make(const QByteArray &songsIni, bool create = true);
+    QStringList listLines() const { return ::listLines(m_view->playlist.rows()); }
+    QString playlist() const { return m_store->filePath(); }
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<PlaylistStore> m_store;
+    std::unique_ptr<FakePlaylistView> m_view;
+    std::unique_ptr<PlaylistEditor> m_editor;
+    QString m_answer;
+    QString m_filterSeen;
+    QList<QByteArray> m_opened; // songOpened(), in order
+};
+
+void TestPlaylistEditor::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_store = std::make_unique<PlaylistStore>(m_dir->path());
+    m_answer.clear();
+    m_filterSeen.clear();
+    m_opened.clear();
+}
+
+void TestPlaylistEditor::make(const QByteArray &songsIni, bool create)
+{
+    if (create)
+        QVERIFY(writeBytes(playlist(), songsIni));
+    m_view = std::make_unique<FakePlaylistView>(*m_store);
+    m_view->playlist.load(*m_store);
+    m_editor = std::make_unique<PlaylistEditor>(*m_view, *m_store, m_view->playlist.songs());
+    m_editor->setDialog(std::make_unique<FakeOpenDialog>(&m_answer, &m_filterSeen));
+    connect(m_editor.get(), &PlaylistEditor::songOpened, this, [this](const QByteArray &p) { m_opened << p; });
+}
+
+void TestPlaylistEditor::filterString()
+{
+    QCOMPARE(OpenFilter.size(), 127);
+    const QStringList filters = qtFilters(OpenFilter);
+    QCOMPARE(filters, (QStringList{"All Supported Types  (*.wav *.mp1 *.mp2 *.mp3 *.voc *.cda *.wma *.mid *.m3u)",
+                                   "Wave Files  (*.wav)", "SND Files (*.snd)", "MPEG Audio  (*.mp3)"}));
+    QCOMPARE(filters.filter(QStringLiteral("*.snd")).size(), 1);
+    make(QByteArray(), false);
+    m_editor->open();
+    QCOMPARE(m_filterSeen, OpenFilter);
+}
+
+void TestPlaylistEditor::openWithoutPlaylist()
+{
+    make(QByteArray(), false);
+    m_answer = QStringLiteral("/music/Song One.mp3");
+    m_editor->open();
+    QCOMPARE(readBytes(playlist()), QByteArray("/music/Song One.mp3\r\n"));
+    QCOMPARE(listLines(), QStringList{"1:   Song One.mp3"});
+    QCOMPARE(m_view->reloads, QList<bool>{true});
+    QCOMPARE(m_view->selectedRow(), -1);
+    QCOMPARE(m_opened, QList<QByteArray>{"/music/Song One.mp3"});
+}
+
+void TestPlaylistEditor::openAppendsRepeatedPath()
+{
+    make("/m/a.mp3\r\n/m/b.mp3\r\n");
+    m_view->selectRow(0);
+    m_answer = QStringLiteral("/m/a.mp3");
+    m_editor->open();
+    QCOMPARE(listLines(), (QStringList{"1:   a.mp3", "2:   b.mp3", "3:   a.mp3"}));
+    QCOMPARE(m_view->playlist.songs().at(2), QByteArray("/m/a.mp3"));
+    QCOMPARE(m_view->selectedRow(), -1);
+}
+
+void TestPlaylistEditor::openCancelled()
+{
+    make("/m/a.mp3\r\n");
+    m_view->selectRow(0);
+    m_editor->open();
+    QCOMPARE(m_opened, QList<QByteArray>{QByteArray()}); // the component is told of no song
+    QCOMPARE(readBytes(playlist()), QByteArray("/m/a.mp3\r\n"));
+    QCOMPARE(listLines(), QStringList{"1:   a.mp3"});
+    QVERIFY(m_view->reloads.isEmpty());
+    QCOMPARE(m_view->selectedRow(), 0);
+}
+
+void TestPlaylistEditor::openRefusesLineBreak()
+{
+    make("/m/a.mp3\r\n");
+    QSignalSpy messages(m_editor.get(), &PlaylistEditor::message);
+    m_answer = QStringLiteral("/m/two\nlines.mp3");
+    m_editor->open();
+    QCOMPARE(messages.count(), 1);
+    QCOMPARE(readBytes(playlist()), QByteArray("/m/a.mp3\r\n"));
+    QCOMPARE(listLines(), QStringList{"1:   a.mp3"});
+    QVERIFY(m_opened.isEmpty());
+}
+
+void TestPlaylistEditor::openKeepsTheNamesBytes()
+{
+    // Latin-1 bytes in a folder and a file name: not UTF-8, so Qt shows
+    // them (and the dialog returns them) with U+FFFD in their place.
+    const QByteArray folder = QFile::encodeName(m_dir->path()) + "/Caf\xe9";
+    const QByteArray song = folder + "/Ni\xf1o.mp3";
+    const auto cleanup = qScopeGuard([&] {
+        ::unlink(song.constData()); // QTemporaryDir cannot remove names Qt cannot decode
+        ::rmdir(folder.constData());
+    });
+    QCOMPARE(::mkdir(folder.constData(), 0755), 0);
+    FILE *f = std::fopen(song.constData(), "w");
+    QVERIFY(f);
+    std::fclose(f);
+    const QString shown = QFile::decodeName(song);
+    QVERIFY(shown.contains(QChar::ReplacementCharacter));
+    make(QByteArray(), false);
+    m_answer = shown;
+    m_editor->open();
+    QCOMPARE(readBytes(playlist()), song + "\r\n");
+    QCOMPARE(m_view->playlist.songs().at(0), song);
+    QCOMPARE(m_opened, QList<QByteArray>{song});
+}
+
+void TestPlaylistEditor::failedOpenIsReportedAndPlaysNothing()
+{
+    make("/m/A\r\n");
+    QSignalSpy messages(m_editor.get(), &PlaylistEditor::message);
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("songstemp.ini")));
+    m_answer = QStringLiteral("/m/New.mp3");
+    m_editor->open();
+    QCOMPARE(messages.count(), 1);
+    QVERIFY(messages.first().first().toString().startsWith(QStringLiteral("The song was not added to the playlist.")));
+    QVERIFY(m_opened.isEmpty());
+    QCOMPARE(readBytes(playlist()), QByteArray("/m/A\r\n"));
+    QCOMPARE(listLines(), QStringList{"1:   A"});
+}
+
+void TestPlaylistEditor::deleteSelection_data()
+{
+    QTest::addColumn<int>("n");
+    QTest::addColumn<int>("d");
+    QTest::addColumn<int>("selected");
+    QTest::newRow("N=1 only") << 1 << 0 << -1;
+    QTest::newRow("N=2 first") << 2 << 0 << 0;
+    QTest::newRow("N=2 last") << 2 << 1 << 0;
+    QTest::newRow("N=5 first") << 5 << 0 << 1;
+    QTest::newRow("N=5 middle") << 5 << 2 << 3;
+    QTest::newRow("N=5 next-to-last") << 5 << 3 << 3;
+    QTest::newRow("N=5 last") << 5 << 4 << 3;
+}
+
+void TestPlaylistEditor::deleteSelection()
+{
+    QFETCH(int, n);
+    QFETCH(int, d);
+    QFETCH(int, selected);
+    QByteArray file;
+    QByteArray expected;
+    for (int i = 0; i < n; ++i) {
+        const QByteArray line = "/m/" + QByteArray(1, char('A' + i)) + ".mp3\r\n";
+        file += line;
+        if (i != d)
+            expected += line;
+    }
+    make(file);
+    m_view->selectRow(d);
+    m_editor->deleteSelected();
+    QCOMPARE(readBytes(playlist()), expected);
+    QCOMPARE(m_view->reloads, QList<bool>{true});
+    QCOMPARE(m_view->entryCount(), n - 1);
+    QCOMPARE(m_view->selectedRow(), selected);
+    if (selected >= 0) {
+        // The entry selected afterwards, by its old position.
+        const int old = selected >= d ? selected + 1 : selected;
+        QCOMPARE(m_view->playlist.songs().at(selected), "/m/" + QByteArray(1, char('A' + old)) + ".mp3");
+    }
+}
+
+void TestPlaylistEditor::deleteWithNothingSelected()
+{
+    make("/m/A\r\n/m/B\r\n");
+    QVERIFY(writeBytes(m_store->tempFilePath(), "stale"));
+    m_editor->deleteSelected();
+    QCOMPARE(readBytes(playlist()), QByteArray("/m/A\r\n/m/B\r\n"));
+    QCOMPARE(listLines(), (QStringList{"1:   A", "2:   B"}));
+    QCOMPARE(readBytes(m_store->tempFilePath()), QByteArray("stale")); // not even touched
+    QVERIFY(m_view->reloads.isEmpty());
+    make(QByteArray());
+    m_editor->deleteSelected();
+    QCOMPARE(readBytes(playlist()), QByteArray());
+}
+
+void TestPlaylistEditor::deleteOnlyEntry()
+{
+    make("/m/only.mp3");
+    m_view->selectRow(0);
+    m_editor->deleteSelected();
+    QVERIFY(QFile::exists(playlist()));
+    QCOMPARE(readBytes(playlist()), QByteArray());
+    QCOMPARE(m_view->entryCount(), 0);
+    QCOMPARE(m_view->selectedRow(), -1);
+}
+
+void TestPlaylistEditor::clearPlaylist()
+{
+    make("/m/A\r\n/m/B\r\n");
+    m_view->selectRow(1);
+    m_editor->clearPlaylist();
+    QVERIFY(!QFile::exists(playlist()));
+    QCOMPARE(m_view->entryCount(), 0);
+    QCOMPARE(m_view->reloads, QList<bool>{true});
+    m_editor->clearPlaylist(); // nothing left to remove is fine
+    QVERIFY(!QFile::exists(playlist()));
+}
+
+void TestPlaylistEditor::failedWriteIsReported()
+{
+    make("/m/A\r\n/m/B\r\n");
+    QSignalSpy messages(m_editor.get(), &PlaylistEditor::message);
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("songstemp.ini")));
+    m_view->selectRow(0);
+    m_editor->deleteSelected();
+    QCOMPARE(messages.count(), 1);
+    QVERIFY(messages.first().first().toString().startsWith(QStringLiteral("The entry was not deleted.")));
+    QCOMPARE(listLines(), (QStringList{"1:   A", "2:   B"}));
+    m_answer = QStringLiteral("/m/C");
+    m_editor->open();
+    QCOMPARE(messages.count(), 2);
+    QCOMPARE(readBytes(playlist()), QByteArray("/m/A\r\n/m/B\r\n"));
+    QCOMPARE(listLines(), (QStringList{"1:   A", "2:   B"}));
+    QVERIFY(m_opened.isEmpty());
+}
+
+void TestPlaylistEditor::addFolder()
+{
+    const QString songs = m_dir->filePath(QStringLiteral("songs"));
+    QVERIFY(QDir().mkpath(songs));
+    for (const char *name : {"b.wav", "a.mp3", "c.mp2"})
+        QVERIFY(writeBytes(songs + QLatin1Char('/') + QLatin1String(name), "x"));
+    const QByteArray base = QFile::encodeName(songs) + '/';
+
+    // No playlist yet: MP3 and WAV only, and the (empty) list is not emptied first.
+    make(QByteArray(), false);
+    m_editor->addFolder(QFile::encodeName(songs));
+    QCOMPARE(m_editor->lastFolder(), QFile::encodeName(songs));
+    QCOMPARE(readBytes(playlist()), base + "a.mp3\r\n" + base + "b.wav\r\n");
+    QCOMPARE(m_view->reloads, QList<bool>{false});
+    QCOMPARE(listLines(), (QStringList{"1:   a.mp3", "2:   b.wav"}));
+    // Now it exists: every song type, and the list is read afresh.
+    m_editor->addFolder(QFile::encodeName(songs));
+    QCOMPARE(m_view->reloads, (QList<bool>{false, true}));
+    QCOMPARE(listLines(), (QStringList{"1:   a.mp3", "2:   b.wav", "3:   a.mp3", "4:   b.wav", "5:   c.mp2"}));
+    // No folder chosen: nothing added, the list read afresh.
+    m_editor->addFolder(QByteArray());
+    QCOMPARE(m_view->reloads, (QList<bool>{false, true, true}));
+    QCOMPARE(m_view->entryCount(), 5);
+    QVERIFY(m_editor->lastFolder().isEmpty());
+}
+
+void TestPlaylistEditor::addFolderFailureIsReported()
+{
+    make("/m/A\r\n");
+    QSignalSpy messages(m_editor.get(), &PlaylistEditor::message);
+    m_editor->addFolder(QFile::encodeName(m_dir->filePath(QStringLiteral("gone"))));
+    QCOMPARE(messages.count(), 1);
+    QVERIFY(messages.first().first().toString().contains(QStringLiteral("gone")));
+    QCOMPARE(readBytes(playlist()), QByteArray("/m/A\r\n"));
+    QCOMPARE(listLines(), QStringList{"1:   A"});
+}
+
+QTEST_GUILESS_MAIN(TestPlaylistEditor)
+#include "tst_playlisteditor.moc"

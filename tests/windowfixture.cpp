@@ -1,0 +1,35 @@
+#include "windowfixture.h"
+
+#include "playlist/playliststore.h"
+#include "testsupport.h"
+
+void WindowFixture::make(const QByteArray &songsIni, bool create)
+{
+    m_window.reset();
+    if (!m_dir)
+        m_dir = std::make_unique<QTemporaryDir>();
+    if (create && !writeBytes(playlistPath(), songsIni))
+        qFatal("cannot write %s", qPrintable(playlistPath()));
+    media = new FakeMediaComponent;
+    auto fakeRandom = std::make_unique<FakeRandom>();
+    random = fakeRandom.get();
+    m_window = std::make_unique<MainWindow>(media, m_dir->path(), std::move(fakeRandom));
+}
+
+void WindowFixture::reset()
+{
+    m_window.reset();
+    m_dir.reset();
+    media = nullptr;
+    random = nullptr;
+}
+
+QString WindowFixture::playlistPath() const
+{
+    return PlaylistStore(m_dir->path()).filePath();
+}
+
+QStringList WindowFixture::listLines() const
+{
+    return ::listLines(m_window->playlist().rows());
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "app/mainwindow.h"
+#include "fakemediacomponent.h"
+#include "fakerandom.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+// A main window on a folder of its own, with a fake media component and a
+// fake generator, for the tests that need the whole window.
+class WindowFixture
+{
+public:
+    // Writes songsIni as songs.ini unless create is false, then builds the window.
+    void make(const QByteArray &songsIni = QByteArray(), bool create = true);
+    void reset();
+
+    MainWindow *window() const { return m_window.get(); }
+    QString folder() const { return m_dir->path(); }
+    QString playlistPath() const;
+    QStringList listLines() const;
+
+    FakeMediaComponent *media = nullptr;
+    FakeRandom *random = nullptr;
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+// The child of parent with that object name; stops the test run when there
+// is none, since then the test itself is wrong.
+template <typename T>
+T *child(const QObject *parent, const char *name)
+{
+    T *found = parent->findChild<T *>(QLatin1String(name));
+    if (!found)
+        qFatal("no child named %s", name);
+    return found;
+}
