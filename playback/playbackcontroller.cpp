@@ -101,32 +101,26 @@ void PlaybackController::toggleRepeat()
     setMarks(marks);
 }
 
+void PlaybackController::toggleExclusive(bool Modes::*mode, bool Modes::*other)
+{
+    // Turning one on clears the other's mark, never the other's mode.
+    Modes marks = m_marks;
+    const bool on = !(m_marks.*mode);
+    marks.*mode = on;
+    m_modes.*mode = on;
+    if (on)
+        marks.*other = false;
+    setMarks(marks);
+}
+
 void PlaybackController::toggleIntroPlay()
 {
-    Modes marks = m_marks;
-    if (m_marks.intro) {
-        marks.intro = false;
-        m_modes.intro = false;
-    } else {
-        marks.intro = true;
-        m_modes.intro = true;
-        marks.random = false;
-    }
-    setMarks(marks);
+    toggleExclusive(&Modes::intro, &Modes::random);
 }
 
 void PlaybackController::toggleRandomPlay()
 {
-    Modes marks = m_marks;
-    if (m_marks.random) {
-        marks.random = false;
-        m_modes.random = false;
-    } else {
-        marks.random = true;
-        m_modes.random = true;
-        marks.intro = false;
-    }
-    setMarks(marks);
+    toggleExclusive(&Modes::random, &Modes::intro);
 }
 
 void PlaybackController::onMarqueeTick()

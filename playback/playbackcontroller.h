@@ -67,6 +67,7 @@ private:
     void showTitle();
     void setCaption(const QString &caption);
     void setMarks(const Modes &marks);
+    void toggleExclusive(bool Modes::*mode, bool Modes::*other);
 
     PlaylistView &m_view;
     const PathTable &m_songs;

@@ -6,6 +6,9 @@
 #include <QtEndian>
 
 #include <cmath>
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -65,4 +68,21 @@ QStringList listLines(const PlaylistModel &model)
     for (int r = 0; r < model.rowCount(); ++r)
         lines << model.line(r);
     return lines;
+}
+
+UndecodableSong::UndecodableSong(const QString &parent)
+    : folder(QFile::encodeName(parent) + "/Caf\xe9"), song(folder + "/Ni\xf1o.mp3")
+{
+    if (::mkdir(folder.constData(), 0755) != 0)
+        return;
+    if (FILE *f = std::fopen(song.constData(), "w")) {
+        std::fclose(f);
+        made = true;
+    }
+}
+
+UndecodableSong::~UndecodableSong()
+{
+    ::unlink(song.constData());
+    ::rmdir(folder.constData());
 }

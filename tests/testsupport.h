@@ -14,3 +14,16 @@ QByteArray readBytes(const QString &path);
 
 // The lines a playlist list shows, top to bottom.
 QStringList listLines(const PlaylistModel &model);
+
+// A folder "Caf\xe9" holding an empty "Ni\xf1o.mp3", in Latin-1: bytes that
+// are not UTF-8, which Qt shows with U+FFFD. Both go when this does
+// (QTemporaryDir cannot remove names Qt cannot decode).
+class UndecodableSong
+{
+public:
+    explicit UndecodableSong(const QString &parent);
+    ~UndecodableSong();
+    bool made = false;
+    QByteArray folder;
+    QByteArray song;
+};

@@ -15,16 +15,12 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
-#include <cstdio>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
 
 // The folder window's parts, found by name.
 struct FolderParts
@@ -369,17 +365,10 @@ void TestFolderWindow::failureAfterMainWindowClosedStaysReadable()
 
 void TestFolderWindow::folderWithUndecodableNameIsAdded()
 {
-    // "Caf\xe9" in Latin-1: no UTF-8, so Qt shows it with U+FFFD.
-    const QByteArray folder = QFile::encodeName(m_dir->path()) + "/Caf\xe9";
-    const QByteArray song = folder + "/Ni\xf1o.mp3";
-    const auto cleanup = qScopeGuard([&] {
-        ::unlink(song.constData()); // QTemporaryDir cannot remove names Qt cannot decode
-        ::rmdir(folder.constData());
-    });
-    QCOMPARE(::mkdir(folder.constData(), 0755), 0);
-    FILE *f = std::fopen(song.constData(), "w");
-    QVERIFY(f);
-    std::fclose(f);
+    const UndecodableSong undecodable(m_dir->path());
+    QVERIFY(undecodable.made);
+    const QByteArray &folder = undecodable.folder;
+    const QByteArray &song = undecodable.song;
     makeWindow("/m/A\r\n");
     const FolderParts w = openFolderWindow();
     chooseFolder(w, m_dir->path());

@@ -6,15 +6,11 @@
 #include "testsupport.h"
 
 #include <QDir>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cstdio>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
 
 // Open, Delete, Clear List and the folder add, against a fake list.
 class TestPlaylistEditor : public QObject
@@ -132,18 +128,9 @@ void TestPlaylistEditor::openRefusesLineBreak()
 
 void TestPlaylistEditor::openKeepsTheNamesBytes()
 {
-    // Latin-1 bytes in a folder and a file name: not UTF-8, so Qt shows
-    // them (and the dialog returns them) with U+FFFD in their place.
-    const QByteArray folder = QFile::encodeName(m_dir->path()) + "/Caf\xe9";
-    const QByteArray song = folder + "/Ni\xf1o.mp3";
-    const auto cleanup = qScopeGuard([&] {
-        ::unlink(song.constData()); // QTemporaryDir cannot remove names Qt cannot decode
-        ::rmdir(folder.constData());
-    });
-    QCOMPARE(::mkdir(folder.constData(), 0755), 0);
-    FILE *f = std::fopen(song.constData(), "w");
-    QVERIFY(f);
-    std::fclose(f);
+    const UndecodableSong undecodable(m_dir->path());
+    QVERIFY(undecodable.made);
+    const QByteArray &song = undecodable.song;
     const QString shown = QFile::decodeName(song);
     QVERIFY(shown.contains(QChar::ReplacementCharacter));
     make(QByteArray(), false);
