@@ -1,16 +1,28 @@
 #include "playlist/playliststore.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <cstdlib>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 const QByteArray LineEnd("\r\n");
+
+// Far above any playlist (10001 entries of a few hundred bytes each), far
+// below what would freeze the window.
+constexpr qint64 MaxFileBytes = 64 << 20;
+// A line longer than this cannot be a path.
+constexpr qsizetype MaxLineBytes = PATH_MAX;
+// How long a change waits for another writer to finish with the playlist.
+constexpr int LockWaitMs = 3000;
 
 StoreResult failure(const QString &file, const QString &why)
 {
@@ -45,7 +57,65 @@ bool writeAll(int fd, const QByteArray &data)
     return true;
 }
 
+// The position of the first line longer than any path, or -1.
+qsizetype overlongLine(const QByteArray &data)
+{
+    qsizetype start = 0;
+    for (int line = 0; start < data.size(); ++line) {
+        qsizetype end = data.indexOf('\n', start);
+        if (end < 0)
+            end = data.size();
+        if (end - start > MaxLineBytes + 1) // + 1 for a CR
+            return line;
+        start = end + 1;
+    }
+    return -1;
+}
+
 } // namespace
+
+// Holds songs.lock beside songs.ini for one read-modify-write, so that two
+// programs changing the same playlist take turns and lose nothing.
+class PlaylistStore::WriteLock
+{
+public:
+    explicit WriteLock(const PlaylistStore &store)
+    {
+        const QString file = store.lockFilePath();
+        m_fd = ::open(QFile::encodeName(file).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                      0644);
+        struct stat st;
+        if (m_fd < 0 || ::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            result = m_fd < 0 ? systemFailure(file, errno) : failure(file, QStringLiteral("is not a plain file."));
+            release();
+            return;
+        }
+        QElapsedTimer waited;
+        waited.start();
+        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || waited.elapsed() > LockWaitMs) {
+                result = failure(store.filePath(), QStringLiteral("another program is changing this playlist."));
+                release();
+                return;
+            }
+            ::usleep(2000);
+        }
+    }
+    ~WriteLock() { release(); }
+    WriteLock(const WriteLock &) = delete;
+    WriteLock &operator=(const WriteLock &) = delete;
+
+    StoreResult result;
+
+private:
+    void release()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd); // drops the lock
+        m_fd = -1;
+    }
+    int m_fd = -1;
+};
 
 PlaylistStore::PlaylistStore(QString folder) : m_folder(std::move(folder)) {}
 
@@ -59,6 +129,11 @@ QString PlaylistStore::filePath() const
 QString PlaylistStore::tempFilePath() const
 {
     return m_folder + QLatin1String("/songstemp.ini");
+}
+
+QString PlaylistStore::lockFilePath() const
+{
+    return m_folder + QLatin1String("/songs.lock");
 }
 
 bool PlaylistStore::exists() const
@@ -91,16 +166,55 @@ std::vector<QByteArray> PlaylistStore::splitLines(const QByteArray &data, int ma
 
 StoreResult PlaylistStore::readAll(QByteArray &data, bool &exists) const
 {
-    QFile f(filePath());
-    exists = f.exists();
-    if (!exists)
-        return {};
-    if (!f.open(QIODevice::ReadOnly))
-        return failure(filePath(), f.errorString());
-    data = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        return failure(filePath(), f.errorString());
-    return {};
+    // Not blocking, and only a plain file: a FIFO or a device in its place
+    // would hang the window or never end.
+    const QString file = filePath();
+    exists = false;
+    data.clear();
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? StoreResult{} : systemFailure(file, errno);
+    exists = true;
+    struct stat st;
+    StoreResult result;
+    if (::fstat(fd, &st) != 0) {
+        result = systemFailure(file, errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        result = failure(file, QStringLiteral("is not a plain file."));
+    } else if (st.st_size > MaxFileBytes) {
+        result = failure(file, QStringLiteral("is too large to be a playlist."));
+    } else {
+        data.resize(qsizetype(st.st_size) + 1);
+        qsizetype got = 0;
+        for (;;) {
+            if (got == data.size()) {
+                if (data.size() > MaxFileBytes) {
+                    result = failure(file, QStringLiteral("is too large to be a playlist."));
+                    break;
+                }
+                data.resize(data.size() * 2);
+            }
+            const ssize_t n = ::read(fd, data.data() + got, size_t(data.size() - got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                result = systemFailure(file, errno);
+                break;
+            }
+            if (n == 0)
+                break;
+            got += n;
+        }
+        data.truncate(got);
+    }
+    ::close(fd);
+    if (result.ok()) {
+        if (const qsizetype line = overlongLine(data); line >= 0)
+            result = failure(file, QStringLiteral("line %1 is longer than any file name.").arg(line + 1));
+    }
+    if (!result.ok())
+        data.clear();
+    return result;
 }
 
 StoreResult PlaylistStore::read(std::vector<QByteArray> &lines, int maxLines) const
@@ -108,32 +222,62 @@ StoreResult PlaylistStore::read(std::vector<QByteArray> &lines, int maxLines) co
     QByteArray data;
     bool exists = false;
     StoreResult result = readAll(data, exists);
-    if (result.ok())
-        lines = splitLines(data, maxLines);
+    lines = result.ok() ? splitLines(data, maxLines) : std::vector<QByteArray>();
     return result;
 }
 
 StoreResult PlaylistStore::replace(const QByteArray &content)
 {
-    const QByteArray temp = QFile::encodeName(tempFilePath());
-    const QByteArray target = QFile::encodeName(filePath());
-    // O_TRUNC: a songstemp.ini left by an interrupted run never leaks in.
-    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    WriteLock lock(*this);
+    if (!lock.result.ok())
+        return lock.result;
+    return write(content);
+}
+
+StoreResult PlaylistStore::write(const QByteArray &content)
+{
+    // A songs.ini that links to a file is changed in that file, beside it.
+    QByteArray target = QFile::encodeName(filePath());
+    QByteArray temp = QFile::encodeName(tempFilePath());
+    QString shownTemp = tempFilePath();
+    struct stat st;
+    if (::lstat(target.constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (char *real = ::realpath(target.constData(), nullptr)) {
+            target = real;
+            std::free(real);
+            temp = target.left(target.lastIndexOf('/') + 1) + "songstemp.ini";
+            shownTemp = QFile::decodeName(temp);
+        }
+    }
+    const bool existed = ::stat(target.constData(), &st) == 0;
+    // Made anew: a leftover, or a link or FIFO put in its place, is never
+    // written through or waited on.
+    if (::unlink(temp.constData()) != 0 && errno != ENOENT)
+        return systemFailure(shownTemp, errno);
+    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0)
-        return systemFailure(tempFilePath(), errno);
+        return systemFailure(shownTemp, errno);
+    if (existed)
+        ::fchmod(fd, st.st_mode & 07777); // a rewrite keeps the file's mode
     if (!writeAll(fd, content) || ::fsync(fd) != 0) {
         const int err = errno;
         ::close(fd);
         ::unlink(temp.constData());
-        return systemFailure(tempFilePath(), err);
+        return systemFailure(shownTemp, err);
     }
-    if (::close(fd) != 0 || ::rename(temp.constData(), target.constData()) != 0) {
+    if (::close(fd) != 0) {
         const int err = errno;
         ::unlink(temp.constData());
-        return systemFailure(filePath(), err);
+        return systemFailure(shownTemp, err);
+    }
+    if (::rename(temp.constData(), target.constData()) != 0) {
+        const int err = errno;
+        ::unlink(temp.constData());
+        return failure(filePath(), QStringLiteral("cannot be replaced: %1").arg(QString::fromLocal8Bit(std::strerror(err))));
     }
     // Make the rename itself survive a power cut.
-    const int dir = ::open(QFile::encodeName(m_folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const QByteArray folder = target.left(qMax(qsizetype(1), target.lastIndexOf('/')));
+    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);
@@ -143,6 +287,9 @@ StoreResult PlaylistStore::replace(const QByteArray &content)
 
 StoreResult PlaylistStore::append(const std::vector<QByteArray> &lines)
 {
+    WriteLock lock(*this);
+    if (!lock.result.ok())
+        return lock.result;
     QByteArray data;
     bool exists = false;
     if (StoreResult result = readAll(data, exists); !result.ok())
@@ -150,7 +297,7 @@ StoreResult PlaylistStore::append(const std::vector<QByteArray> &lines)
     terminate(data);
     for (const QByteArray &line : lines)
         data.append(line).append(LineEnd);
-    return replace(data);
+    return write(data);
 }
 
 StoreResult PlaylistStore::append(const QByteArray &path)
@@ -162,6 +309,9 @@ StoreResult PlaylistStore::append(const QByteArray &path)
 
 StoreResult PlaylistStore::remove(int position, const QByteArray &target)
 {
+    WriteLock lock(*this);
+    if (!lock.result.ok())
+        return lock.result;
     QByteArray data;
     bool exists = false;
     if (StoreResult result = readAll(data, exists); !result.ok())
@@ -186,11 +336,14 @@ StoreResult PlaylistStore::remove(int position, const QByteArray &target)
         if (i != skip)
             kept.append(lines[i]).append(LineEnd);
     }
-    return replace(kept);
+    return write(kept);
 }
 
 StoreResult PlaylistStore::clear()
 {
+    WriteLock lock(*this);
+    if (!lock.result.ok())
+        return lock.result;
     const QByteArray target = QFile::encodeName(filePath());
     if (::unlink(target.constData()) != 0 && errno != ENOENT)
         return systemFailure(filePath(), errno);

@@ -21,7 +21,10 @@ struct StoreResult
 //
 // Every change writes songstemp.ini in full, flushes it to disk and renames
 // it over songs.ini, so at every instant songs.ini is a complete playlist,
-// old or new. A change that fails leaves songs.ini as it was.
+// old or new; songs.lock makes two programs changing it take turns. A change
+// that fails leaves songs.ini as it was. A songs.ini that is no plain file,
+// is too large to be a playlist or holds a line longer than any path is
+// refused, never followed or changed.
 class PlaylistStore
 {
 public:
@@ -30,6 +33,8 @@ public:
     QString folder() const { return m_folder; }
     QString filePath() const;
     QString tempFilePath() const;
+    // Held while a change reads and rewrites the file.
+    QString lockFilePath() const;
     bool exists() const;
 
     // At most maxLines lines into lines. A missing file is an empty playlist;
@@ -54,7 +59,9 @@ public:
     static bool hasLineBreak(const QByteArray &path);
 
 private:
+    class WriteLock;
     StoreResult readAll(QByteArray &data, bool &exists) const;
+    StoreResult write(const QByteArray &content); // with the lock held
 
     QString m_folder;
 };

@@ -13,6 +13,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
@@ -21,6 +22,9 @@
 #include <QTimer>
 
 #include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 class TestMainWindow : public QObject
 {
@@ -47,6 +51,8 @@ private slots:
     void shownCentred();
     void listTextReadableOnAnyTheme_data();
     void listTextReadableOnAnyTheme();
+    void oddPlaylistIsToldAtStart_data();
+    void oddPlaylistIsToldAtStart();
 
 private:
     void makeWindow(const QByteArray &songsIni = QByteArray(), bool create = true);
@@ -324,6 +330,45 @@ void TestMainWindow::listTextReadableOnAnyTheme()
     QCOMPARE(list.color(QPalette::Text), QColor(0, 0, 128));
     QCOMPARE(list.color(QPalette::Base), expectedBase);
     QVERIFY(contrastRatio(list.color(QPalette::Text), list.color(QPalette::Base)) >= 4.5);
+}
+
+void TestMainWindow::oddPlaylistIsToldAtStart_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("fifo") << QStringLiteral("fifo");
+    QTest::newRow("link to /dev/zero") << QStringLiteral("zero");
+    QTest::newRow("larger than any playlist") << QStringLiteral("huge");
+}
+
+void TestMainWindow::oddPlaylistIsToldAtStart()
+{
+    // None of these may hang the start or be changed; the user is told.
+    QFETCH(QString, kind);
+    const QByteArray file = QFile::encodeName(m_fixture.playlistPath());
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(file.constData(), 0644), 0);
+    } else if (kind == QLatin1String("zero")) {
+        QCOMPARE(::symlink("/dev/zero", file.constData()), 0);
+    } else {
+        QFile f(m_fixture.playlistPath()); // sparse: 200 MB that take no room
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(qint64(200) << 20));
+    }
+    struct stat was;
+    QCOMPARE(::lstat(file.constData(), &was), 0);
+    makeWindow(QByteArray(), false);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QCOMPARE(m_window->entryCount(), 0);
+    QMessageBox *box = m_window->findChild<QMessageBox *>();
+    QVERIFY(box);
+    QTRY_VERIFY(box->isVisible());
+    QVERIFY2(box->text().contains(QStringLiteral("cannot be read")), qPrintable(box->text()));
+    struct stat now;
+    QCOMPARE(::lstat(file.constData(), &now), 0);
+    QCOMPARE(now.st_mode, was.st_mode);
+    QCOMPARE(now.st_size, was.st_size);
+    box->close();
 }
 
 void TestMainWindow::shownCentred()

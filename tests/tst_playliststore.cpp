@@ -4,7 +4,18 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <QProcess>
+#include <QSet>
 #include <QTest>
+
+#include <chrono>
+#include <climits>
+#include <functional>
+#include <future>
+#include <memory>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using ByteList = QList<QByteArray>;
 
@@ -24,6 +35,13 @@ private slots:
     void deleteEntry();
     void leftoverTempNeverLeaks();
     void clearRemovesFile();
+    void tempFileIsNeverFollowed_data();
+    void tempFileIsNeverFollowed();
+    void oddPlaylistIsRefusedUntouched_data();
+    void oddPlaylistIsRefusedUntouched();
+    void linkedPlaylistIsWrittenThrough();
+    void rewriteKeepsTheMode();
+    void twoWritersLoseNothing();
     void songFiles_data();
     void songFiles();
     void folderScanByWhetherPlaylistExisted();
@@ -249,6 +267,175 @@ void TestPlaylistStore::folderScanOfFolderWithoutSongs()
     QCOMPARE(scan.added, 0);
     QVERIFY(QFile::exists(playlist()));
     QCOMPARE(readBytes(playlist()), QByteArray());
+}
+
+namespace {
+
+// Runs work on a thread of its own; false when it has not ended within ms
+// (it is then left behind, stuck).
+bool endsWithin(int ms, std::function<void()> work)
+{
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> ended = done->get_future();
+    std::thread([work = std::move(work), done] {
+        work();
+        done->set_value();
+    }).detach();
+    return ended.wait_for(std::chrono::milliseconds(ms)) == std::future_status::ready;
+}
+
+} // namespace
+
+void TestPlaylistStore::tempFileIsNeverFollowed_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("link to another file") << QStringLiteral("link");
+    QTest::newRow("dangling link") << QStringLiteral("dangling");
+    QTest::newRow("fifo") << QStringLiteral("fifo");
+}
+
+void TestPlaylistStore::tempFileIsNeverFollowed()
+{
+    QFETCH(QString, kind);
+    QVERIFY(writeBytes(playlist(), "/a\r\n/b\r\n"));
+    const QString victim = m_dir->filePath(QStringLiteral("victim.txt"));
+    QVERIFY(writeBytes(victim, "precious\n"));
+    const QByteArray temp = QFile::encodeName(store().tempFilePath());
+    if (kind == QLatin1String("link"))
+        QCOMPARE(::symlink(QFile::encodeName(victim).constData(), temp.constData()), 0);
+    else if (kind == QLatin1String("dangling"))
+        QCOMPARE(::symlink(QFile::encodeName(victim + QStringLiteral(".new")).constData(), temp.constData()), 0);
+    else
+        QCOMPARE(::mkfifo(temp.constData(), 0644), 0);
+    const QString folder = m_dir->path();
+    StoreResult appended;
+    StoreResult removed;
+    QVERIFY2(endsWithin(5000, [&] {
+                 appended = PlaylistStore(folder).append(QByteArray("/c"));
+                 removed = PlaylistStore(folder).remove(0, "/a");
+             }),
+             "a change hangs on what stands in the temporary file's place");
+    QVERIFY(appended.ok());
+    QVERIFY(removed.ok());
+    QCOMPARE(readBytes(playlist()), QByteArray("/b\r\n/c\r\n"));
+    QCOMPARE(readBytes(victim), QByteArray("precious\n"));
+    QVERIFY(!QFile::exists(victim + QStringLiteral(".new")));
+    QVERIFY(!QFileInfo::exists(store().tempFilePath()));
+}
+
+void TestPlaylistStore::oddPlaylistIsRefusedUntouched_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("fifo") << QStringLiteral("fifo");
+    QTest::newRow("link to /dev/zero") << QStringLiteral("zero");
+    QTest::newRow("larger than any playlist") << QStringLiteral("huge");
+    QTest::newRow("a line longer than any path") << QStringLiteral("longline");
+}
+
+void TestPlaylistStore::oddPlaylistIsRefusedUntouched()
+{
+    QFETCH(QString, kind);
+    const QByteArray file = QFile::encodeName(playlist());
+    QByteArray before;
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(file.constData(), 0644), 0);
+    } else if (kind == QLatin1String("zero")) {
+        QCOMPARE(::symlink("/dev/zero", file.constData()), 0);
+    } else if (kind == QLatin1String("huge")) {
+        QFile f(playlist()); // sparse: 100 MB that take no room
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(qint64(100) << 20));
+    } else {
+        before = "/a\r\n/" + QByteArray(PATH_MAX + 10, 'x') + "\r\n";
+        QVERIFY(writeBytes(playlist(), before));
+    }
+    struct stat was;
+    QCOMPARE(::lstat(file.constData(), &was), 0);
+    const QString folder = m_dir->path();
+    std::vector<QByteArray> lines{"stale"};
+    StoreResult read, appended, removed;
+    QVERIFY2(endsWithin(5000, [&] {
+                 PlaylistStore store(folder);
+                 read = store.read(lines, 10001);
+                 appended = store.append(QByteArray("/c"));
+                 removed = store.remove(0, "/a");
+             }),
+             "reading the playlist hangs");
+    QVERIFY(!read.ok());
+    QCOMPARE(read.file, playlist());
+    QVERIFY(lines.empty());
+    QVERIFY(!appended.ok());
+    QVERIFY(!removed.ok());
+    struct stat now;
+    QCOMPARE(::lstat(file.constData(), &now), 0);
+    QCOMPARE(now.st_mode, was.st_mode);
+    QCOMPARE(now.st_size, was.st_size);
+    QCOMPARE(now.st_ino, was.st_ino);
+    if (!before.isEmpty())
+        QCOMPARE(readBytes(playlist()), before);
+}
+
+void TestPlaylistStore::linkedPlaylistIsWrittenThrough()
+{
+    const QString real = m_dir->filePath(QStringLiteral("lists/mine.ini"));
+    QVERIFY(QDir().mkpath(QFileInfo(real).path()));
+    QVERIFY(writeBytes(real, "/a\r\n"));
+    QVERIFY(QFile::link(real, playlist()));
+    QVERIFY(store().append(QByteArray("/b")).ok());
+    QVERIFY(QFileInfo(playlist()).isSymLink()); // still the user's link
+    QCOMPARE(readBytes(real), QByteArray("/a\r\n/b\r\n"));
+    QVERIFY(store().remove(0, "/a").ok());
+    QCOMPARE(readBytes(real), QByteArray("/b\r\n"));
+    QVERIFY(QFileInfo(playlist()).isSymLink());
+}
+
+void TestPlaylistStore::rewriteKeepsTheMode()
+{
+    QVERIFY(writeBytes(playlist(), "/a\r\n"));
+    const QByteArray file = QFile::encodeName(playlist());
+    QCOMPARE(::chmod(file.constData(), 0640), 0);
+    QVERIFY(store().append(QByteArray("/b")).ok());
+    QVERIFY(store().remove(0, "/a").ok());
+    struct stat st;
+    QCOMPARE(::stat(file.constData(), &st), 0);
+    QCOMPARE(st.st_mode & 07777, mode_t(0640));
+}
+
+void TestPlaylistStore::twoWritersLoseNothing()
+{
+    // Two programs append to one playlist at once; each says, line by line,
+    // whether its append worked.
+    QVERIFY(writeBytes(playlist(), QByteArray()));
+    const int appends = 300;
+    QProcess first;
+    QProcess second;
+    first.start(QStringLiteral(APPENDER_PATH), {m_dir->path(), QStringLiteral("one"), QString::number(appends)});
+    second.start(QStringLiteral(APPENDER_PATH), {m_dir->path(), QStringLiteral("two"), QString::number(appends)});
+    QVERIFY(first.waitForFinished(60000));
+    QVERIFY(second.waitForFinished(60000));
+    QCOMPARE(first.exitCode(), 0);
+    QCOMPARE(second.exitCode(), 0);
+    std::vector<QByteArray> lines;
+    QVERIFY(store().read(lines, INT_MAX).ok());
+    const QSet<QByteArray> present(lines.begin(), lines.end());
+    QCOMPARE(present.size(), int(lines.size())); // no line twice
+    int succeeded = 0;
+    for (QProcess *p : {&first, &second}) {
+        for (const QByteArray &report : p->readAllStandardOutput().split('\n')) {
+            if (report.isEmpty())
+                continue;
+            const QList<QByteArray> word = report.split(' '); // "ok /one/17" or "failed /one/17"
+            QCOMPARE(word.size(), 2);
+            if (word[0] == "ok") {
+                ++succeeded;
+                QVERIFY2(present.contains(word[1]), word[1].constData());
+            } else {
+                QVERIFY2(!present.contains(word[1]), word[1].constData());
+            }
+        }
+    }
+    QCOMPARE(int(lines.size()), succeeded);
+    QVERIFY(succeeded > appends); // both wrote, not just one of them
 }
 
 QTEST_GUILESS_MAIN(TestPlaylistStore)

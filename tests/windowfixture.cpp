@@ -6,14 +6,12 @@
 void WindowFixture::make(const QByteArray &songsIni, bool create)
 {
     m_window.reset();
-    if (!m_dir)
-        m_dir = std::make_unique<QTemporaryDir>();
     if (create && !writeBytes(playlistPath(), songsIni))
         qFatal("cannot write %s", qPrintable(playlistPath()));
     media = new FakeMediaComponent;
     auto fakeRandom = std::make_unique<FakeRandom>();
     random = fakeRandom.get();
-    m_window = std::make_unique<MainWindow>(media, m_dir->path(), std::move(fakeRandom));
+    m_window = std::make_unique<MainWindow>(media, folder(), std::move(fakeRandom));
 }
 
 void WindowFixture::reset()
@@ -24,9 +22,16 @@ void WindowFixture::reset()
     random = nullptr;
 }
 
+QString WindowFixture::folder() const
+{
+    if (!m_dir)
+        m_dir = std::make_unique<QTemporaryDir>();
+    return m_dir->path();
+}
+
 QString WindowFixture::playlistPath() const
 {
-    return PlaylistStore(m_dir->path()).filePath();
+    return PlaylistStore(folder()).filePath();
 }
 
 QStringList WindowFixture::listLines() const

@@ -18,7 +18,8 @@ public:
     void reset();
 
     MainWindow *window() const { return m_window.get(); }
-    QString folder() const { return m_dir->path(); }
+    // The window's folder, made on first use.
+    QString folder() const;
     QString playlistPath() const;
     QStringList listLines() const;
 
@@ -26,7 +27,7 @@ public:
     FakeRandom *random = nullptr;
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    mutable std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<MainWindow> m_window;
 };
 
