@@ -122,6 +122,11 @@ AboutWindow::AboutWindow()
     connect(m_creditTimer, &QTimer::timeout, this, &AboutWindow::creditTick);
 }
 
+AboutWindow::~AboutWindow()
+{
+    m_icon->removeEventFilter(this); // the icon outlives this part of the window
+}
+
 bool AboutWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_icon && event->type() == QEvent::MouseMove)

@@ -21,6 +21,7 @@ class AboutWindow : public QDialog
     Q_OBJECT
 public:
     AboutWindow();
+    ~AboutWindow() override;
 
     // Shows a credit line where its step put it.
     void showCredit(const Credits &credits);

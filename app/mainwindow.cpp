@@ -108,6 +108,11 @@ MainWindow::MainWindow(MediaComponent *media, const QString &folder, std::unique
 
 MainWindow::~MainWindow()
 {
+    // The children outlive this part of the window; nothing of it may run on their way out.
+    for (QObject *watched : std::initializer_list<QObject *>{m_playlistView, m_playlistView->viewport(),
+                                                             m_closePlaylistLabel, m_showPlaylistLabel,
+                                                             m_addFolderLabel})
+        watched->removeEventFilter(this);
     delete m_folderWindow.data();
 }
 

@@ -1,6 +1,7 @@
 #include "playback/gstengine.h"
 
 #include <QMetaObject>
+#include <QTimer>
 
 #include <gst/gst.h>
 
@@ -76,6 +77,8 @@ struct GstEngine::Private
     double volume = 1.0;
     double duration = 0.0;
     bool started = false; // playing() sent for this opening
+    bool heard = false;   // heard() sent for this opening
+    QTimer heardCheck;
     // Counts openings, so an error queued for one is dropped once another began.
     quint64 opening = 0;
 };
@@ -83,6 +86,17 @@ struct GstEngine::Private
 GstEngine::GstEngine(Output output, QObject *parent) : QObject(parent), d(std::make_unique<Private>())
 {
     d->output = output;
+    d->heardCheck.setInterval(100);
+    connect(&d->heardCheck, &QTimer::timeout, this, [this] { checkHeard(position()); });
+}
+
+void GstEngine::checkHeard(double position)
+{
+    if (d->heard || position < HeardSeconds)
+        return;
+    d->heard = true;
+    d->heardCheck.stop();
+    emit heard();
 }
 
 GstEngine::~GstEngine()
@@ -173,6 +187,7 @@ void GstEngine::play()
     g_free(uri);
     d->duration = 0.0;
     d->started = false;
+    d->heard = false;
     setState(State::Playing);
     if (gst_element_set_state(d->playbin, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
         // The bus carries the reason; it is reported from there.
@@ -241,6 +256,10 @@ void GstEngine::setState(State state)
     if (d->state == state)
         return;
     d->state = state;
+    if (state == State::Playing && !d->heard)
+        d->heardCheck.start();
+    else
+        d->heardCheck.stop();
     emit stateChanged(state);
 }
 
@@ -288,12 +307,17 @@ void GstEngine::handleBusMessage(void *m)
 {
     auto *message = static_cast<GstMessage *>(m);
     switch (GST_MESSAGE_TYPE(message)) {
-    case GST_MESSAGE_EOS:
+    case GST_MESSAGE_EOS: {
         if (d->state == State::Stopped)
             return;
+        // A song shorter than a tick of the check is still heard when its end is far enough in.
+        gint64 end = 0;
+        if (gst_element_query_position(d->playbin, GST_FORMAT_TIME, &end) && end > 0)
+            checkHeard(double(end) / GST_SECOND);
         stop();
         emit endOfStream();
         break;
+    }
     case GST_MESSAGE_ERROR: {
         if (d->state == State::Stopped)
             return;

@@ -14,6 +14,9 @@ class GstEngine : public QObject
 {
     Q_OBJECT
 public:
+    // What counts as heard: less than this ends as if nothing had played.
+    static constexpr double HeardSeconds = 0.5;
+
     enum class State { Stopped, Playing, Paused };
     Q_ENUM(State)
     // Automatic: the desktop's sound output. Silent: a clocked sink that
@@ -44,6 +47,9 @@ signals:
     void durationChanged(double seconds);
     void endOfStream();
     void playing(); // the opened file has begun to play
+    // Half a second of the opened file has played; once for each opening,
+    // before endOfStream() when the file is that long.
+    void heard();
     // The automatic output found no sound device and plays silently; once
     // for each opening, right after playing().
     void noSoundOutput();
@@ -54,6 +60,7 @@ private:
     void setState(State state);
     void fail(const QString &message);
     bool fellBackToFakeSink() const;
+    void checkHeard(double position);
     bool ensurePipeline();
     void handleBusMessage(void *message);
     static int busCallback(void *bus, void *message, void *self);

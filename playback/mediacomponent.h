@@ -11,7 +11,9 @@
 //   stops what plays. fileName() returns the name last set.
 // - endOfStream() is raised once each time the media plays to its end, never
 //   after stop() and never for a file that cannot be played.
-// - playing() is raised when the named media has opened and begun to play.
+// - playing() is raised once the named media has really been heard: half a
+//   second of it has played. A file that ends before that (a header with no
+//   sound, a truncated file) raises endOfStream() without it.
 // - error() is raised instead when the named file cannot be played; it comes
 //   later, from the event loop, never from inside play().
 // - currentPosition() is in seconds; 0 when nothing is loaded.

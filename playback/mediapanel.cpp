@@ -109,7 +109,7 @@ MediaPanel::MediaPanel(GstEngine::Output output, QWidget *parent)
     connect(&m_engine, &GstEngine::durationChanged, this, &MediaPanel::refreshTime);
     connect(&m_engine, &GstEngine::endOfStream, this, [this] { emit endOfStream(0); });
     connect(&m_engine, &GstEngine::error, this, &MediaPanel::onError);
-    connect(&m_engine, &GstEngine::playing, this, &MediaComponent::playing);
+    connect(&m_engine, &GstEngine::heard, this, &MediaComponent::playing);
     connect(&m_engine, &GstEngine::noSoundOutput, this, [this] {
         m_silent = true;
         showPlayingStatus();

@@ -14,11 +14,18 @@ PlaybackController::PlaybackController(PlaylistView &view, const PathTable &song
                                        RandomSource &random, QObject *parent)
     : QObject(parent), m_view(view), m_songs(songs), m_media(media), m_random(random)
 {
+    // A song ended with nothing heard of it (a header with no sound, a
+    // truncated file) is a failure too: a list of them must not spin.
     connect(&m_media, &MediaComponent::endOfStream, this, [this] {
-        m_failures = 0;
-        onEndOfMedia();
+        if (m_heard)
+            onEndOfMedia();
+        else
+            onMediaError();
     });
-    connect(&m_media, &MediaComponent::playing, this, [this] { m_failures = 0; });
+    connect(&m_media, &MediaComponent::playing, this, [this] {
+        m_heard = true;
+        m_failures = 0;
+    });
     connect(&m_media, &MediaComponent::error, this, &PlaybackController::onMediaError);
 }
 
@@ -59,6 +66,7 @@ void PlaybackController::startSong(Caller caller)
         m_media.setFileName(m_currentFile);
         break;
     }
+    m_heard = false;
     m_media.play();
 }
 
@@ -71,6 +79,7 @@ void PlaybackController::playOpenedSong(const QByteArray &path)
         return;
     m_currentFile = m_media.fileName();
     showTitle();
+    m_heard = false;
     m_media.play();
 }
 

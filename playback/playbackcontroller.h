@@ -81,4 +81,5 @@ private:
     Modes m_marks;
     Modes m_modes;
     int m_failures = 0;
+    bool m_heard = false; // the song last started has played for a real stretch
 };

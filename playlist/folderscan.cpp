@@ -22,8 +22,10 @@ bool isSong(const QByteArray &path, bool allTypes)
 
 } // namespace
 
-std::vector<QByteArray> songFilesIn(const QByteArray &folder, bool allTypes, QString *error)
+std::vector<QByteArray> songFilesIn(const QByteArray &folder, bool allTypes, QString *error, int *skipped)
 {
+    if (skipped)
+        *skipped = 0;
     std::vector<QByteArray> found;
     DIR *dir = ::opendir(folder.constData());
     if (!dir) {
@@ -42,8 +44,14 @@ std::vector<QByteArray> songFilesIn(const QByteArray &folder, bool allTypes, QSt
             if (::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
                 continue;
         }
-        if (!PlaylistStore::hasLineBreak(path) && isSong(path, allTypes))
-            found.push_back(path);
+        if (!isSong(path, allTypes))
+            continue;
+        if (PlaylistStore::hasLineBreak(path)) {
+            if (skipped)
+                ++*skipped;
+            continue;
+        }
+        found.push_back(path);
     }
     ::closedir(dir);
     std::sort(found.begin(), found.end(), [](const QByteArray &a, const QByteArray &b) {
@@ -64,7 +72,7 @@ FolderScan addFolderSongs(PlaylistStore &store, const QByteArray &folder)
     // Only the branch that appends to an existing playlist empties the list;
     // the list is empty whenever there is no playlist file.
     scan.clearList = existed;
-    const std::vector<QByteArray> songs = songFilesIn(folder, existed, &scan.error);
+    const std::vector<QByteArray> songs = songFilesIn(folder, existed, &scan.error, &scan.skipped);
     if (!scan.error.isEmpty())
         return scan;
     scan.error = store.append(songs).error();

@@ -67,4 +67,11 @@ void PlaylistEditor::addFolder(const QByteArray &folder)
     m_view.reloadPlaylist(scan.clearList);
     if (!scan.error.isEmpty())
         emit message(scan.error);
+    else if (scan.skipped > 0)
+        emit message(scan.skipped == 1
+                         ? tr("1 song file in the folder was not added: its name holds a line break, which the "
+                              "playlist cannot keep.")
+                         : tr("%1 song files in the folder were not added: their names hold a line break, which the "
+                              "playlist cannot keep.")
+                               .arg(scan.skipped));
 }

@@ -8,7 +8,7 @@ src="$(cd "$(dirname "$0")/.." && pwd)"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 player=$(bash "$src/scripts/setup.sh" --list)
-for p in xvfb xauth openbox x11-utils libxcb1-dev; do
+for p in xvfb xauth openbox x11-utils libxcb1-dev clang libclang-rt-14-dev; do
   grep -qx "$p" <<<"$player" && fail "the player's set-up installs $p, which only the tests need"
 done
 grep -qx gstreamer1.0-alsa <<<"$player" || fail "the player's set-up lacks the ALSA output"

@@ -26,7 +26,14 @@ public:
     void stop() override { calls << QStringLiteral("stop"); }
     float currentPosition() const override { return position; }
 
-    void finish() { emit endOfStream(0); }
+    // A song heard and played to its end.
+    void finish()
+    {
+        emit playing();
+        emit endOfStream(0);
+    }
+    // A song that ends with nothing heard of it.
+    void finishUnheard() { emit endOfStream(0); }
     void startPlaying() { emit playing(); }
     void fail(const QString &message) { emit error(message); }
 

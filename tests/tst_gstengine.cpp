@@ -24,6 +24,8 @@ private slots:
     void failureStaysWhileStopped();
     void longFailureFitsWithItsReason();
     void errorBelongsToItsOpening();
+    void heardOnlyAfterHalfASecond_data();
+    void heardOnlyAfterHalfASecond();
     void newNameStopsWhatPlays();
     void emptyNameLeavesPlaybackAlone();
     void faceButtonsPauseResumeAndStop();
@@ -212,7 +214,7 @@ void TestGstEngine::errorBelongsToItsOpening()
     QSignalSpy ends(&panel, &MediaComponent::endOfStream);
     panel.setFileName(QFile::encodeName(m_dir.filePath(QStringLiteral("missing.mp3"))));
     panel.play();
-    panel.setFileName(QFile::encodeName(wav(QStringLiteral("fine.wav"), 0.5)));
+    panel.setFileName(QFile::encodeName(wav(QStringLiteral("fine.wav"), 1.0)));
     panel.play();
     QTRY_COMPARE_WITH_TIMEOUT(ends.count(), 1, 5000);
     QCOMPARE(errors.count(), 0);
@@ -272,6 +274,34 @@ void TestGstEngine::faceButtonsPauseResumeAndStop()
     stop->click();
     QCOMPARE(panel.engine()->state(), GstEngine::State::Stopped);
     QCOMPARE(panel.currentPosition(), 0.0f);
+}
+
+void TestGstEngine::heardOnlyAfterHalfASecond_data()
+{
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<bool>("heard");
+    QTest::newRow("header alone") << 0.0 << false;
+    QTest::newRow("one sample") << 1.0 / 8000 << false;
+    QTest::newRow("a fifth of a second") << 0.2 << false;
+    QTest::newRow("0.6 s, ending between checks") << 0.6 << true;
+    QTest::newRow("a second") << 1.0 << true;
+}
+
+void TestGstEngine::heardOnlyAfterHalfASecond()
+{
+    QFETCH(double, seconds);
+    QFETCH(bool, heard);
+    MediaPanel panel(GstEngine::Output::Silent);
+    QSignalSpy playing(&panel, &MediaComponent::playing);
+    QSignalSpy ends(&panel, &MediaComponent::endOfStream);
+    QList<QString> order;
+    connect(&panel, &MediaComponent::playing, this, [&] { order << QStringLiteral("playing"); });
+    connect(&panel, &MediaComponent::endOfStream, this, [&] { order << QStringLiteral("end"); });
+    panel.setFileName(QFile::encodeName(wav(QStringLiteral("len%1.wav").arg(seconds), seconds)));
+    panel.play();
+    QTRY_COMPARE_WITH_TIMEOUT(ends.count(), 1, 5000);
+    QCOMPARE(playing.count(), heard ? 1 : 0);
+    QCOMPARE(order.last(), QStringLiteral("end"));
 }
 
 QTEST_MAIN(TestGstEngine)

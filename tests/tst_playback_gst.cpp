@@ -18,6 +18,7 @@ class TestPlaybackGst : public QObject
 private slots:
     void songsFollowInOrderAndWrap();
     void brokenSongsStopAfterFailuresInARow();
+    void songsThatEndAtOnceStopToo();
 };
 
 void TestPlaybackGst::songsFollowInOrderAndWrap()
@@ -26,7 +27,7 @@ void TestPlaybackGst::songsFollowInOrderAndWrap()
     QByteArray list;
     for (const char *name : {"one.wav", "two.wav", "three.wav"}) {
         const QString path = dir.filePath(QString::fromLatin1(name));
-        QVERIFY(writeWav(path, 0.3));
+        QVERIFY(writeWav(path, 0.7)); // long enough to be heard
         list += QFile::encodeName(path) + "\r\n";
     }
     QVERIFY(writeBytes(PlaylistStore(dir.path()).filePath(), list));
@@ -67,6 +68,38 @@ void TestPlaybackGst::brokenSongsStopAfterFailuresInARow()
     QCOMPARE(messages.count(), 1);
     QCOMPARE(panel->engine()->state(), GstEngine::State::Stopped);
     QVERIFY(!panel->message().isEmpty());
+}
+
+void TestPlaybackGst::songsThatEndAtOnceStopToo()
+{
+    // They open and end without a sound: were they played, the list would
+    // go round and round, a hundred starts a second.
+    QTemporaryDir dir;
+    QByteArray list;
+    for (int i = 0; i < 12; ++i) {
+        const QString path = dir.filePath(QStringLiteral("empty%1.wav").arg(i));
+        QVERIFY(writeWav(path, i % 2 ? 1.0 / 8000 : 0.0)); // one sample, or the header alone
+        list += QFile::encodeName(path) + "\r\n";
+    }
+    QVERIFY(writeBytes(PlaylistStore(dir.path()).filePath(), list));
+    auto *panel = new MediaPanel(GstEngine::Output::Silent);
+    MainWindow window(panel, dir.path());
+    int starts = 0;
+    connect(panel->engine(), &GstEngine::stateChanged, this, [&](GstEngine::State s) {
+        starts += s == GstEngine::State::Playing;
+    });
+    QSignalSpy messages(window.playback(), &PlaybackController::message);
+    window.selectRow(0);
+    window.playback()->startSong(PlaybackController::Caller::DoubleClick);
+    QTRY_COMPARE_WITH_TIMEOUT(messages.count(), 1, 15000);
+    QVERIFY2(messages.first().first().toString().startsWith(QStringLiteral("10 songs")),
+             qPrintable(messages.first().first().toString()));
+    const int stoppedAt = starts;
+    QVERIFY(stoppedAt <= 10);
+    QTest::qWait(1000);
+    QCOMPARE(starts, stoppedAt); // nothing more starts
+    QCOMPARE(messages.count(), 1);
+    QCOMPARE(panel->engine()->state(), GstEngine::State::Stopped);
 }
 
 QTEST_MAIN(TestPlaybackGst)

@@ -40,6 +40,7 @@ private slots:
     void introJumpOnEmptyList();
     void failuresGoOnThenStop();
     void playingResetsFailures();
+    void endsWithNothingHeardAreFailures();
     void openedSong();
 
 private:
@@ -455,6 +456,32 @@ void TestPlaybackController::playingResetsFailures()
     // An end of media is a song that played.
     for (int i = 0; i < 3; ++i)
         m_mp->fail(QStringLiteral("bad"));
+    m_mp->finish();
+    QCOMPARE(control()->failuresInARow(), 0);
+}
+
+void TestPlaybackController::endsWithNothingHeardAreFailures()
+{
+    make("/m/a.wav\r\n/m/b.wav\r\n/m/c.wav\r\n");
+    QSignalSpy messages(control(), &PlaybackController::message);
+    m_view->selectRow(0);
+    control()->startSong(Caller::DoubleClick);
+    m_mp->finishUnheard(); // goes on, as after any end
+    QCOMPARE(m_view->selectedRow(), 1);
+    QCOMPARE(control()->failuresInARow(), 1);
+    m_mp->fail(QStringLiteral("bad")); // counted with the broken ones
+    QCOMPARE(control()->failuresInARow(), 2);
+    m_mp->calls.clear();
+    m_mp->finishUnheard(); // a whole round and nothing heard: stop
+    QVERIFY(m_mp->calls.isEmpty());
+    QCOMPARE(messages.count(), 1);
+    QVERIFY(m_caption.isEmpty());
+
+    // A song heard resets the count, even one that ends at once after.
+    control()->startSong(Caller::DoubleClick);
+    m_mp->finishUnheard();
+    m_mp->startPlaying();
+    QCOMPARE(control()->failuresInARow(), 0);
     m_mp->finish();
     QCOMPARE(control()->failuresInARow(), 0);
 }

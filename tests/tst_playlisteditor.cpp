@@ -33,6 +33,7 @@ private slots:
     void failedWriteIsReported();
     void addFolder();
     void addFolderFailureIsReported();
+    void addFolderTellsWhatItSkipped();
 
 private:
     void make(const QByteArray &songsIni, bool create = true);
@@ -286,6 +287,22 @@ void TestPlaylistEditor::addFolderFailureIsReported()
     QVERIFY(messages.first().first().toString().contains(QStringLiteral("gone")));
     QCOMPARE(readBytes(playlist()), QByteArray("/m/A\r\n"));
     QCOMPARE(listLines(), QStringList{"1:   A"});
+}
+
+void TestPlaylistEditor::addFolderTellsWhatItSkipped()
+{
+    const QString songs = m_dir->filePath(QStringLiteral("songs"));
+    QVERIFY(QDir().mkpath(songs));
+    for (const char *name : {"a.mp3", "two\nlines.mp3", "three\rparts.wav", "notes\n.txt"})
+        QVERIFY(writeBytes(songs + QLatin1Char('/') + QString::fromLatin1(name), "x"));
+    make("/m/A\r\n");
+    QSignalSpy messages(m_editor.get(), &PlaylistEditor::message);
+    m_editor->addFolder(QFile::encodeName(songs));
+    QCOMPARE(listLines(), (QStringList{"1:   A", "2:   a.mp3"}));
+    QCOMPARE(messages.count(), 1);
+    const QString text = messages.first().first().toString();
+    QVERIFY2(text.startsWith(QStringLiteral("2 song files")), qPrintable(text)); // not the .txt
+    QVERIFY(text.contains(QStringLiteral("line break")));
 }
 
 QTEST_GUILESS_MAIN(TestPlaylistEditor)
