@@ -18,9 +18,14 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenuBar>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
+#include <QUrl>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -70,6 +75,28 @@ QTimer *tickTimer(QObject *parent, const char *name)
     timer->setInterval(TickMs);
     timer->start();
     return timer;
+}
+
+// The local files and folders of a drop, as the file system's bytes; none
+// when anything else is in it.
+std::vector<QByteArray> droppedPaths(const QMimeData *data)
+{
+    std::vector<QByteArray> paths;
+    if (!data || !data->hasUrls())
+        return paths;
+    for (const QUrl &url : data->urls()) {
+        if (!url.isLocalFile())
+            return {};
+        // Decoded from the URL's own bytes: text would lose a name that is not UTF-8.
+        QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+        if (path.size() > 1 && path.endsWith('/'))
+            path.chop(1);
+        struct stat st;
+        if (::stat(path.constData(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)))
+            return {};
+        paths.push_back(path);
+    }
+    return paths;
 }
 
 bool isListCommandKey(int key)
@@ -164,6 +191,7 @@ void MainWindow::buildControls()
     placeByTwips(m_playlistView, 120, 240, 4455, 2160);
     m_playlistView->installEventFilter(this);
     m_playlistView->viewport()->installEventFilter(this);
+    m_playlistView->viewport()->setAcceptDrops(true); // files and folders from the file manager
     m_addFolderLabel->setBuddy(m_playlistView);
 
     m_nowPlayingLabel = captionLabel(m_captionFrame, "nowPlayingLabel", QString(), navy());
@@ -380,6 +408,18 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
             filterListKey(event);
         else if (type == QEvent::FocusOut)
             m_pressedListKey = 0;
+    } else if (watched == m_playlistView->viewport()
+               && (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop)) {
+        auto *drop = static_cast<QDropEvent *>(event);
+        const std::vector<QByteArray> paths = droppedPaths(drop->mimeData());
+        if (paths.empty()) {
+            drop->ignore(); // the no-drop cursor
+            return true;
+        }
+        drop->acceptProposedAction();
+        if (type == QEvent::Drop)
+            m_editor->addPaths(paths, false); // nothing plays until the user starts it
+        return true;
     } else if (watched == m_playlistView->viewport() && type == QEvent::MouseButtonDblClick) {
         // Only the left button's double-click plays.
         if (static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton)

@@ -7,6 +7,11 @@
 #include "playlist/playlistview.h"
 #include "playlist/rawpath.h"
 
+#include <QFile>
+#include <QStringList>
+
+#include <sys/stat.h>
+
 PlaylistEditor::PlaylistEditor(PlaylistView &view, PlaylistStore &store, const PathTable &songs, QObject *parent)
     : QObject(parent), m_view(view), m_store(store), m_songs(songs), m_dialog(std::make_unique<FileOpenDialog>())
 {
@@ -58,6 +63,41 @@ void PlaylistEditor::clearPlaylist()
     m_view.reloadPlaylist(true);
     if (!cleared.ok())
         emit message(tr("The playlist was not cleared. %1").arg(cleared.error()));
+}
+
+void PlaylistEditor::addPaths(const std::vector<QByteArray> &paths, bool playFirst)
+{
+    QByteArray first;
+    QStringList problems;
+    for (const QByteArray &path : paths) {
+        struct stat st;
+        if (::stat(path.constData(), &st) != 0) {
+            problems << tr("%1 was not found, so it was not added.").arg(QFile::decodeName(path));
+            continue;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            const FolderScan scan = addFolderSongs(m_store, path);
+            if (!scan.error.isEmpty())
+                problems << scan.error;
+            else if (scan.skipped > 0)
+                problems << tr("%1: %2 song file(s) were not added: their names hold a line break.")
+                                .arg(QFile::decodeName(path))
+                                .arg(scan.skipped);
+            continue;
+        }
+        const StoreResult added = m_store.append(path);
+        if (!added.ok()) {
+            problems << tr("The song was not added to the playlist. %1").arg(added.error());
+            continue;
+        }
+        if (first.isEmpty())
+            first = path;
+    }
+    m_view.reloadPlaylist(true);
+    if (!problems.isEmpty())
+        emit message(problems.join(QLatin1Char('\n')));
+    if (playFirst && !first.isEmpty())
+        emit songOpened(first);
 }
 
 void PlaylistEditor::addFolder(const QByteArray &folder)

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 class OpenDialog;
 class PathTable;
@@ -35,6 +36,11 @@ public:
     void clearPlaylist();
     // Adds the song files directly in folder.
     void addFolder(const QByteArray &folder);
+    // Files and folders from outside (the command line, a drop): each file as
+    // Open adds it, each folder as the folder window's Ok does, in order;
+    // what cannot be added is told in one message. With playFirst, the first
+    // file added is played.
+    void addPaths(const std::vector<QByteArray> &paths, bool playFirst);
 
 signals:
     void message(const QString &text);

@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QListView>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QUrl>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -36,6 +38,7 @@ private slots:
     void strayReleasesDoNothing();
     void onlyLeftDoubleClickPlays();
     void checkMarksFollowTheModes();
+    void dropsAddWhatOpenWould();
 
 private:
     void make(const QByteArray &songsIni, bool create = true);
@@ -305,6 +308,39 @@ void TestMainWindowCommands::checkMarksFollowTheModes()
     intro->trigger();
     QCOMPARE(marks(), (QList<bool>{false, false, false}));
     QCOMPARE(window()->playback()->checkMarks(), PlaybackController::Modes{});
+}
+
+void TestMainWindowCommands::dropsAddWhatOpenWould()
+{
+    make("/m/A\r\n");
+    const QString x = m_fixture.folder() + QStringLiteral("/x.mp3");
+    const QString y = m_fixture.folder() + QStringLiteral("/y.wav");
+    QVERIFY(writeBytes(x, "x"));
+    QVERIFY(writeBytes(y, "y"));
+    QWidget *viewport = list()->viewport();
+    auto offer = [&](const QList<QUrl> &urls, bool drop) {
+        QMimeData data;
+        data.setUrls(urls);
+        const QPoint at = viewport->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &enter);
+        bool accepted = enter.isAccepted();
+        if (accepted && drop) {
+            QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &dropped);
+            accepted = dropped.isAccepted();
+        }
+        return accepted;
+    };
+    // Refused: not local, not there, or mixed with such.
+    QVERIFY(!offer({QUrl(QStringLiteral("https://example.org/song.mp3"))}, true));
+    QVERIFY(!offer({QUrl::fromLocalFile(m_fixture.folder() + QStringLiteral("/gone.mp3"))}, true));
+    QVERIFY(!offer({QUrl::fromLocalFile(x), QUrl(QStringLiteral("https://example.org/b.mp3"))}, true));
+    QCOMPARE(readBytes(m_fixture.playlistPath()), QByteArray("/m/A\r\n"));
+    // Taken, in the dropped order; nothing plays.
+    QVERIFY(offer({QUrl::fromLocalFile(y), QUrl::fromLocalFile(x)}, true));
+    QCOMPARE(m_fixture.listLines(), (QStringList{"1:   A", "2:   y.wav", "3:   x.mp3"}));
+    QVERIFY(m_fixture.media->calls.isEmpty());
 }
 
 QTEST_MAIN(TestMainWindowCommands)

@@ -34,6 +34,8 @@ private slots:
     void addFolder();
     void addFolderFailureIsReported();
     void addFolderTellsWhatItSkipped();
+    void addPaths_data();
+    void addPaths();
 
 private:
     void make(const QByteArray &songsIni, bool create = true);
@@ -303,6 +305,52 @@ void TestPlaylistEditor::addFolderTellsWhatItSkipped()
     const QString text = messages.first().first().toString();
     QVERIFY2(text.startsWith(QStringLiteral("2 song files")), qPrintable(text)); // not the .txt
     QVERIFY(text.contains(QStringLiteral("line break")));
+}
+
+void TestPlaylistEditor::addPaths_data()
+{
+    // Names under the test's folder; "songs" holds a.mp3 and b.wav.
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<bool>("playFirst");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("played"); // empty: nothing
+    QTest::addColumn<int>("messages");
+    QTest::newRow("files, the first played") << QStringList{"x.mp3", "y.wav"} << true
+                                             << QStringList{"1:   A", "2:   x.mp3", "3:   y.wav"} << "x.mp3" << 0;
+    QTest::newRow("dropped: nothing played") << QStringList{"x.mp3", "y.wav"} << false
+                                             << QStringList{"1:   A", "2:   x.mp3", "3:   y.wav"} << "" << 0;
+    QTest::newRow("a folder, as its Ok does")
+        << QStringList{"songs"} << true
+        << QStringList{"1:   A", "2:   a.mp3", "3:   b.wav", "4:   c.mp2"} << "" << 0;
+    QTest::newRow("a missing file is told, the rest added")
+        << QStringList{"gone.mp3", "y.wav"} << true << QStringList{"1:   A", "2:   y.wav"} << "y.wav" << 1;
+    QTest::newRow("a name with a line break is refused")
+        << QStringList{"two\nlines.mp3", "x.mp3"} << true << QStringList{"1:   A", "2:   x.mp3"} << "x.mp3" << 1;
+}
+
+void TestPlaylistEditor::addPaths()
+{
+    QFETCH(QStringList, names);
+    QFETCH(bool, playFirst);
+    QFETCH(QStringList, lines);
+    QFETCH(QString, played);
+    QFETCH(int, messages);
+    QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("songs")));
+    for (const char *name : {"x.mp3", "y.wav", "two\nlines.mp3", "songs/a.mp3", "songs/b.wav", "songs/c.mp2"})
+        QVERIFY(writeBytes(m_dir->filePath(QString::fromLatin1(name)), "x"));
+    make("/m/A\r\n");
+    QSignalSpy told(m_editor.get(), &PlaylistEditor::message);
+    std::vector<QByteArray> paths;
+    for (const QString &name : names)
+        paths.push_back(QFile::encodeName(m_dir->filePath(name)));
+    m_editor->addPaths(paths, playFirst);
+    QCOMPARE(listLines(), lines);
+    QCOMPARE(m_view->reloads, QList<bool>{true});
+    QCOMPARE(told.count(), messages ? 1 : 0);
+    if (messages)
+        QCOMPARE(told.first().first().toString().count(QLatin1Char('\n')) + 1, messages);
+    QCOMPARE(m_opened, played.isEmpty() ? QList<QByteArray>{}
+                                        : QList<QByteArray>{QFile::encodeName(m_dir->filePath(played))});
 }
 
 QTEST_GUILESS_MAIN(TestPlaylistEditor)
