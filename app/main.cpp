@@ -1,5 +1,6 @@
 #include "app/commandline.h"
 #include "app/mainwindow.h"
+#include "app/mprisservice.h"
 #include "app/programfolder.h"
 #include "playback/mediapanel.h"
 #include "playlist/playlisteditor.h"
@@ -7,6 +8,9 @@
 #include "ui/apptitle.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QThread>
 #include <QMessageBox>
 
 #include <cstdio>
@@ -18,6 +22,19 @@ QByteArray currentFolder()
 {
     char buffer[PATH_MAX];
     return ::getcwd(buffer, sizeof buffer) ? QByteArray(buffer) : QByteArray("/");
+}
+
+// Takes the player's name on the session bus; false when another player has
+// it (or there is no bus).
+bool takeBusName()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return false;
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = bus.interface()->registerService(
+        MprisService::ServiceName, QDBusConnectionInterface::DontQueueService,
+        QDBusConnectionInterface::DontAllowReplacement);
+    return reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered;
 }
 
 } // namespace
@@ -38,6 +55,18 @@ int main(int argc, char *argv[])
     QGuiApplication::setWindowIcon(appIcon());
     QGuiApplication::setDesktopFileName(QStringLiteral("musicplayer"));
 
+    // One player on the desktop: a second start hands its files to the first.
+    const bool onBus = QDBusConnection::sessionBus().isConnected();
+    const bool ownsName = onBus && takeBusName();
+    if (onBus && !ownsName) {
+        for (int attempt = 0; attempt < 30; ++attempt) { // the first may still be starting
+            if (handToRunningPlayer(command.paths))
+                return 0;
+            QThread::msleep(100);
+        }
+        // It never answered: this one runs on its own, off the bus.
+    }
+
     const QString folder = programFolder();
     if (folder.isEmpty()) {
         QMessageBox box(QMessageBox::NoIcon, appTitle(),
@@ -46,7 +75,11 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    MainWindow window(new MediaPanel, folder);
+    auto *media = new MediaPanel;
+    MainWindow window(media, folder);
+    MprisService mpris(window, *media);
+    if (ownsName)
+        mpris.registerOn(QDBusConnection::sessionBus().name());
     window.centreOnScreen();
     window.show();
     if (!command.paths.empty())

@@ -257,8 +257,8 @@ void MainWindow::connectCommands()
     connect(m_introPlayAction, &QAction::triggered, m_playback, &PlaybackController::toggleIntroPlay);
     connect(m_randomPlayAction, &QAction::triggered, m_playback, &PlaybackController::toggleRandomPlay);
     connect(m_aboutAction, &QAction::triggered, this, &MainWindow::onAbout);
-    connect(m_exitAction, &QAction::triggered, this, &MainWindow::exitProgram);
-    connect(m_exitBarAction, &QAction::triggered, this, &MainWindow::exitProgram);
+    connect(m_exitAction, &QAction::triggered, this, &MainWindow::quit);
+    connect(m_exitBarAction, &QAction::triggered, this, &MainWindow::quit);
 
     connect(m_marqueeTimer, &QTimer::timeout, m_playback, &PlaybackController::onMarqueeTick);
     connect(m_introTimer, &QTimer::timeout, m_playback, &PlaybackController::onIntroTick);
@@ -367,7 +367,15 @@ void MainWindow::unfoldPanel()
     m_closePlaylistLabel->show(); // "Show Playlist" stays shown behind it
 }
 
-void MainWindow::exitProgram()
+void MainWindow::raiseWindow()
+{
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+}
+
+void MainWindow::quit()
 {
     m_media->stop();
     QApplication::closeAllWindows();

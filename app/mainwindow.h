@@ -52,6 +52,12 @@ public:
     // The About opener, made by the first About Player.
     AboutOpener *about() const { return m_about.get(); }
     FolderWindow *folderWindow() const { return m_folderWindow; }
+    MediaComponent *media() const { return m_media; }
+
+    // Brings the window to the front, shown and unminimised.
+    void raiseWindow();
+    // What the Exit commands do: playback stops, every window closes, the program ends.
+    void quit();
 
     void onAbout();
     // Opens the folder window, or brings the open one to the front.
@@ -76,7 +82,6 @@ private:
     QAction *addMenuItem(QMenu *menu, const char *name, const QString &caption, const QKeySequence &shortcut);
     void showCheckMarks(const PlaybackController::Modes &marks);
     bool filterListKey(QEvent *event);
-    void exitProgram();
 
     PlaylistStore m_store;
     Playlist m_playlist;

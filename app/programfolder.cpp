@@ -33,9 +33,12 @@ bool isUsersFolder(const QString &folder)
     return info.ownerId() == ::geteuid() && !isSystemFolder(info.canonicalFilePath());
 }
 
-QString programFolder(const QString &exeFolder, const QString &dataFolder)
+QString programFolder(const QString &exeFolder, const QString &dataFolder, const QString &installedBinFolder)
 {
-    if (isUsersFolder(exeFolder))
+    const QFileInfo exe(exeFolder);
+    const bool installed = !installedBinFolder.isEmpty() && exe.exists()
+                           && exe.canonicalFilePath() == QFileInfo(installedBinFolder).canonicalFilePath();
+    if (!installed && isUsersFolder(exeFolder))
         return QFileInfo(exeFolder).absoluteFilePath();
     if (dataFolder.isEmpty() || !QDir().mkpath(dataFolder))
         return QString();
@@ -45,5 +48,6 @@ QString programFolder(const QString &exeFolder, const QString &dataFolder)
 QString programFolder()
 {
     return programFolder(QCoreApplication::applicationDirPath(),
-                         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+                         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
+                         QStringLiteral(MUSICPLAYER_INSTALL_BINDIR));
 }

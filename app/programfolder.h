@@ -7,9 +7,10 @@
 bool isUsersFolder(const QString &folder);
 
 // The folder that holds songs.ini: exeFolder when it is the user's (see
-// isUsersFolder), otherwise dataFolder, created on demand. Empty when
+// isUsersFolder) and not where the program is installed to
+// (installedBinFolder), otherwise dataFolder, created on demand. Empty when
 // neither is usable.
-QString programFolder(const QString &exeFolder, const QString &dataFolder);
+QString programFolder(const QString &exeFolder, const QString &dataFolder, const QString &installedBinFolder = QString());
 
 // programFolder for this executable and this user's data folder.
 QString programFolder();

@@ -6,6 +6,7 @@
 #include <gst/gst.h>
 
 #include <cerrno>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,6 +79,7 @@ struct GstEngine::Private
     double duration = 0.0;
     bool started = false; // playing() sent for this opening
     bool heard = false;   // heard() sent for this opening
+    QMap<QString, QString> tags;
     QTimer heardCheck;
     // Counts openings, so an error queued for one is dropped once another began.
     quint64 opening = 0;
@@ -188,6 +190,10 @@ void GstEngine::play()
     d->duration = 0.0;
     d->started = false;
     d->heard = false;
+    if (!d->tags.isEmpty()) {
+        d->tags.clear();
+        emit tagsChanged();
+    }
     setState(State::Playing);
     if (gst_element_set_state(d->playbin, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
         // The bus carries the reason; it is reported from there.
@@ -249,6 +255,11 @@ void GstEngine::setVolume(double volume)
 double GstEngine::volume() const
 {
     return d->volume;
+}
+
+QMap<QString, QString> GstEngine::tags() const
+{
+    return d->tags;
 }
 
 void GstEngine::setState(State state)
@@ -340,6 +351,30 @@ void GstEngine::handleBusMessage(void *m)
             if (d->state == State::Playing && fellBackToFakeSink())
                 emit noSoundOutput();
         }
+        break;
+    }
+    case GST_MESSAGE_TAG: {
+        if (d->state == State::Stopped)
+            return;
+        GstTagList *list = nullptr;
+        gst_message_parse_tag(message, &list);
+        bool changed = false;
+        for (const auto &[tag, key] : {std::pair{GST_TAG_TITLE, "title"}, std::pair{GST_TAG_ARTIST, "artist"},
+                                       std::pair{GST_TAG_ALBUM, "album"}}) {
+            gchar *value = nullptr;
+            if (list && gst_tag_list_get_string(list, tag, &value) && value && *value) {
+                const QString text = QString::fromUtf8(value);
+                if (d->tags.value(QLatin1String(key)) != text) {
+                    d->tags.insert(QLatin1String(key), text);
+                    changed = true;
+                }
+            }
+            g_free(value);
+        }
+        if (list)
+            gst_tag_list_unref(list);
+        if (changed)
+            emit tagsChanged();
         break;
     }
     case GST_MESSAGE_DURATION_CHANGED:

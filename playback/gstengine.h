@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMap>
 #include <QObject>
 #include <QString>
 
@@ -41,6 +42,8 @@ public:
     void seek(double seconds);
     void setVolume(double volume);  // 0..1
     double volume() const;
+    // "title", "artist" and "album" of the opened file, where it has them.
+    QMap<QString, QString> tags() const;
 
 signals:
     void stateChanged(GstEngine::State state);
@@ -53,6 +56,7 @@ signals:
     // The automatic output found no sound device and plays silently; once
     // for each opening, right after playing().
     void noSoundOutput();
+    void tagsChanged();
     void error(const QString &message);
 
 private:

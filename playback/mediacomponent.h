@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMap>
+#include <QString>
 #include <QWidget>
 
 // The media player control: names a file, plays and stops it, reports the
@@ -17,10 +19,18 @@
 // - error() is raised instead when the named file cannot be played; it comes
 //   later, from the event loop, never from inside play().
 // - currentPosition() is in seconds; 0 when nothing is loaded.
+// What the desktop's media controls need besides (MPRIS):
+// - play() on a paused song resumes it; pause() holds a playing one.
+// - state(), duration() (seconds, 0 while unknown), volume() (0 to 100) and
+//   tags() (title, artist and album, where the file has them) each raise
+//   their own changed signal.
 class MediaComponent : public QWidget
 {
     Q_OBJECT
 public:
+    enum class State { Stopped, Playing, Paused };
+    Q_ENUM(State)
+
     using QWidget::QWidget;
 
     virtual void setFileName(const QByteArray &path) = 0;
@@ -29,8 +39,20 @@ public:
     virtual void stop() = 0;
     virtual float currentPosition() const = 0;
 
+    virtual void pause() = 0;
+    virtual State state() const = 0;
+    virtual float duration() const = 0;
+    virtual void seek(float seconds) = 0;
+    virtual int volume() const = 0;
+    virtual void setVolume(int percent) = 0;
+    virtual QMap<QString, QString> tags() const = 0;
+
 signals:
     void endOfStream(qint32 result);
     void playing();
     void error(const QString &message);
+    void stateChanged(MediaComponent::State state);
+    void durationChanged(float seconds);
+    void volumeChanged(int percent);
+    void tagsChanged();
 };

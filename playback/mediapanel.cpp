@@ -104,7 +104,13 @@ MediaPanel::MediaPanel(GstEngine::Output output, QWidget *parent)
         if (action != QAbstractSlider::SliderMove)
             m_engine.seek(m_seek->sliderPosition() / 10.0);
     });
-    connect(m_volume, &QSlider::valueChanged, this, [this](int v) { m_engine.setVolume(v / 100.0); });
+    connect(m_volume, &QSlider::valueChanged, this, [this](int v) {
+        m_engine.setVolume(v / 100.0);
+        emit volumeChanged(v);
+    });
+    connect(&m_engine, &GstEngine::stateChanged, this, [this] { emit stateChanged(state()); });
+    connect(&m_engine, &GstEngine::durationChanged, this, [this](double s) { emit durationChanged(float(s)); });
+    connect(&m_engine, &GstEngine::tagsChanged, this, &MediaComponent::tagsChanged);
     connect(&m_engine, &GstEngine::stateChanged, this, &MediaPanel::onStateChanged);
     connect(&m_engine, &GstEngine::durationChanged, this, &MediaPanel::refreshTime);
     connect(&m_engine, &GstEngine::endOfStream, this, [this] { emit endOfStream(0); });
@@ -151,6 +157,50 @@ void MediaPanel::stop()
 float MediaPanel::currentPosition() const
 {
     return float(m_engine.position());
+}
+
+void MediaPanel::pause()
+{
+    m_engine.pause();
+}
+
+MediaComponent::State MediaPanel::state() const
+{
+    switch (m_engine.state()) {
+    case GstEngine::State::Playing:
+        return State::Playing;
+    case GstEngine::State::Paused:
+        return State::Paused;
+    case GstEngine::State::Stopped:
+        break;
+    }
+    return State::Stopped;
+}
+
+float MediaPanel::duration() const
+{
+    return float(m_engine.duration());
+}
+
+void MediaPanel::seek(float seconds)
+{
+    m_engine.seek(seconds);
+    refreshTime();
+}
+
+int MediaPanel::volume() const
+{
+    return m_volume->value();
+}
+
+void MediaPanel::setVolume(int percent)
+{
+    m_volume->setValue(qBound(0, percent, 100)); // the slider tells the engine
+}
+
+QMap<QString, QString> MediaPanel::tags() const
+{
+    return m_engine.tags();
 }
 
 QString MediaPanel::message() const

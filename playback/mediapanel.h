@@ -24,6 +24,13 @@ public:
     void play() override;
     void stop() override;
     float currentPosition() const override;
+    void pause() override;
+    State state() const override;
+    float duration() const override;
+    void seek(float seconds) override;
+    int volume() const override;
+    void setVolume(int percent) override;
+    QMap<QString, QString> tags() const override;
 
     GstEngine *engine() { return &m_engine; }
     // The whole text of the notice on show (a failure, or no sound output);

@@ -68,6 +68,7 @@ void PlaybackController::startSong(Caller caller)
     }
     m_heard = false;
     m_media.play();
+    emit songStarted(m_currentFile);
 }
 
 void PlaybackController::playOpenedSong(const QByteArray &path)
@@ -81,6 +82,48 @@ void PlaybackController::playOpenedSong(const QByteArray &path)
     showTitle();
     m_heard = false;
     m_media.play();
+    emit songStarted(m_currentFile);
+}
+
+void PlaybackController::next()
+{
+    const PlayModes modes{m_modes.repeat, m_modes.intro, m_modes.random};
+    const int selected = m_view.selectedRow();
+    const auto row = nextPosition(modes, selected, selected, m_view.entryCount(), m_random);
+    if (!row)
+        return;
+    m_view.selectRow(*row);
+    startSong(Caller::DoubleClick);
+}
+
+void PlaybackController::previous()
+{
+    const int n = m_view.entryCount();
+    if (n == 0)
+        return;
+    const int selected = m_view.selectedRow();
+    m_view.selectRow(selected > 0 && selected < n ? selected - 1 : n - 1);
+    startSong(Caller::DoubleClick);
+}
+
+void PlaybackController::playOrResume()
+{
+    if (m_media.state() == MediaComponent::State::Playing)
+        return;
+    if (m_media.state() == MediaComponent::State::Paused) {
+        m_media.play();
+        return;
+    }
+    if (!m_media.fileName().isEmpty()) {
+        m_heard = false;
+        m_media.play();
+        return;
+    }
+    if (m_view.entryCount() == 0)
+        return;
+    if (m_view.selectedRow() < 0)
+        m_view.selectRow(0);
+    startSong(Caller::DoubleClick);
 }
 
 void PlaybackController::onListKeyReleased(int key)

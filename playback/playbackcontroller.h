@@ -48,6 +48,15 @@ public:
     void onEndOfMedia();
     void onMediaError();
 
+    // The desktop's media keys: Next starts what the end of the song would
+    // start under the play modes; Previous the entry before the selected one
+    // (the last from the first). Both start as a double-click does.
+    void next();
+    void previous();
+    // Play: resumes, plays what is named, or starts the selected entry (the
+    // first when none is).
+    void playOrResume();
+
     QByteArray currentFile() const { return m_currentFile; }
     QString nowPlayingText() const { return m_nowPlayingText; }
     QString caption() const { return m_caption; }
@@ -59,6 +68,8 @@ public:
 
 signals:
     void captionChanged(const QString &caption);
+    // A song was handed to the component and told to play.
+    void songStarted(const QByteArray &path);
     void checkMarksChanged(const PlaybackController::Modes &marks);
     void deleteRequested();
     void message(const QString &text);

@@ -11,7 +11,8 @@ packages=(g++ make cmake pkg-config qt6-base-dev qt6-qpa-plugins
           gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-alsa
           fonts-liberation)
 if [[ " $* " == *" --tests "* ]]; then
-  packages+=(xvfb xauth openbox x11-utils libxcb1-dev clang libclang-rt-14-dev)
+  packages+=(xvfb xauth openbox x11-utils libxcb1-dev clang libclang-rt-14-dev
+             desktop-file-utils appstream dpkg-dev dbus playerctl)
 fi
 
 if [[ " $* " == *" --list "* ]]; then

@@ -22,9 +22,45 @@ public:
             calls << QStringLiteral("fileName");
         return m_fileName;
     }
-    void play() override { calls << QStringLiteral("play"); }
-    void stop() override { calls << QStringLiteral("stop"); }
+    void play() override
+    {
+        calls << QStringLiteral("play");
+        setState(State::Playing);
+    }
+    void stop() override
+    {
+        calls << QStringLiteral("stop");
+        setState(State::Stopped);
+    }
     float currentPosition() const override { return position; }
+    void pause() override
+    {
+        calls << QStringLiteral("pause");
+        setState(State::Paused);
+    }
+    State state() const override { return m_state; }
+    float duration() const override { return length; }
+    void seek(float seconds) override
+    {
+        calls << QStringLiteral("seek(%1)").arg(double(seconds));
+        position = seconds;
+    }
+    int volume() const override { return m_volume; }
+    void setVolume(int percent) override
+    {
+        m_volume = percent;
+        emit volumeChanged(percent);
+    }
+    QMap<QString, QString> tags() const override { return songTags; }
+
+    // What a real component would say of itself as it goes.
+    void setState(State s)
+    {
+        if (s == m_state)
+            return;
+        m_state = s;
+        emit stateChanged(s);
+    }
 
     // A song heard and played to its end.
     void finish()
@@ -41,9 +77,13 @@ public:
     // When set, reading the name back is a call of its own in calls.
     bool logReads = false;
     float position = 0.0f;
+    float length = 0.0f;
+    QMap<QString, QString> songTags;
     // When set, the name the component reports back instead of the one given.
     QByteArray reportAs;
 
 private:
     QByteArray m_fileName;
+    State m_state = State::Stopped;
+    int m_volume = 100;
 };

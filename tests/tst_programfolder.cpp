@@ -17,6 +17,7 @@ private slots:
     void systemFoldersAreNeverUsed_data();
     void systemFoldersAreNeverUsed();
     void folderOfAnotherUserIsNotUsed();
+    void installedCopyUsesDataFolder();
 };
 
 void TestProgramFolder::writableExecutableFolderIsUsed()
@@ -76,6 +77,21 @@ void TestProgramFolder::folderOfAnotherUserIsNotUsed()
     const QString wanted = data.filePath(QStringLiteral("app"));
     QVERIFY(!isUsersFolder(exe.path()));
     QCOMPARE(programFolder(exe.path(), wanted), wanted);
+}
+
+void TestProgramFolder::installedCopyUsesDataFolder()
+{
+    // Installed to a prefix of the user's own (~/.local): still not beside itself.
+    QTemporaryDir prefix;
+    QTemporaryDir data;
+    const QString bin = prefix.filePath(QStringLiteral("bin"));
+    QVERIFY(QDir().mkpath(bin));
+    QVERIFY(isUsersFolder(bin));
+    const QString wanted = data.filePath(QStringLiteral("app"));
+    QCOMPARE(programFolder(bin, wanted, bin), wanted);
+    QCOMPARE(programFolder(bin, wanted, prefix.filePath(QStringLiteral("bin/../bin"))), wanted);
+    // A build elsewhere keeps its playlist beside itself.
+    QCOMPARE(programFolder(bin, wanted, QStringLiteral("/usr/local/bin")), QFileInfo(bin).absoluteFilePath());
 }
 
 QTEST_GUILESS_MAIN(TestProgramFolder)

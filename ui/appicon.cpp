@@ -3,13 +3,10 @@
 #include <QPainter>
 #include <QPixmap>
 
-namespace {
-
-// A navy disc with a yellow quaver, drawn without antialiasing so the
-// picture keeps to a handful of colours.
-QPixmap notePicture(int size)
+QImage appIconImage(int size)
 {
-    QPixmap pm(size, size);
+    // Drawn without antialiasing, so the picture keeps to a handful of colours.
+    QImage pm(size, size, QImage::Format_ARGB32_Premultiplied);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing, false);
@@ -23,15 +20,14 @@ QPixmap notePicture(int size)
     p.drawRect(QRectF(14 * u, 7 * u, 2 * u, 15 * u));     // stem
     p.drawRect(QRectF(14 * u, 7 * u, 8 * u, 3 * u));      // flag
     p.drawRect(QRectF(20 * u, 7 * u, 2 * u, 7 * u));
+    p.end();
     return pm;
 }
-
-} // namespace
 
 QIcon appIcon()
 {
     QIcon icon;
-    icon.addPixmap(notePicture(32));
-    icon.addPixmap(notePicture(16));
+    icon.addPixmap(QPixmap::fromImage(appIconImage(32)));
+    icon.addPixmap(QPixmap::fromImage(appIconImage(16)));
     return icon;
 }

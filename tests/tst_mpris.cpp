@@ -1,0 +1,315 @@
+#include "app/mprisservice.h"
+#include "playback/playbackcontroller.h"
+#include "testsupport.h"
+#include "windowfixture.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusPendingCall>
+#include <QDBusPendingReply>
+#include <QDBusVariant>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+
+// The MPRIS2 interfaces as a desktop's client sees them, over a private
+// session bus (the test runs under dbus-run-session).
+class TestMpris : public QObject
+{
+    Q_OBJECT
+public slots:
+    void onPropertiesChanged(const QString &interface, const QVariantMap &changed, const QStringList &);
+    void onSeeked(qlonglong position) { m_seeked << position; }
+
+private slots:
+    void init();
+    void cleanup();
+    void rootInterface();
+    void raiseAndQuit();
+    void playPauseAndStop();
+    void nextAndPrevious();
+    void modes();
+    void metadataFollowsTheSong();
+    void seekAndSetPosition();
+    void volume();
+    void openUri();
+    void playerctlSeesThePlayer();
+
+private:
+    QDBusMessage call(const QString &interface, const QString &method, const QVariantList &args = {});
+    QVariant property(const QString &interface, const QString &name);
+    void setProperty(const QString &interface, const QString &name, const QVariant &value);
+    QStringList changedNames() const;
+    WindowFixture m_fixture;
+    MprisService *m_service = nullptr;
+    QList<QPair<QString, QVariantMap>> m_changes;
+    QList<qlonglong> m_seeked;
+    int m_exits = 0;
+};
+
+const QString Root = QStringLiteral("org.mpris.MediaPlayer2");
+const QString Player = QStringLiteral("org.mpris.MediaPlayer2.Player");
+const QByteArray FiveSongs = "/m/a.mp3\r\n/m/b.mp3\r\n/m/c.mp3\r\n/m/d.mp3\r\n/m/e.mp3\r\n";
+
+void TestMpris::init()
+{
+    QVERIFY2(QDBusConnection::sessionBus().isConnected(), "run under dbus-run-session");
+    m_fixture.make(FiveSongs);
+    m_fixture.window()->setExitHandler([this] { ++m_exits; });
+    m_exits = 0;
+    m_service = new MprisService(*m_fixture.window(), *m_fixture.media);
+    QDBusConnection service = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("service"));
+    QVERIFY(service.registerService(MprisService::ServiceName));
+    QVERIFY(m_service->registerOn(QStringLiteral("service")));
+    QDBusConnection client = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("client"));
+    QVERIFY(client.connect(MprisService::ServiceName, MprisService::ObjectPath,
+                           QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"), this,
+                           SLOT(onPropertiesChanged(QString, QVariantMap, QStringList))));
+    QVERIFY(client.connect(MprisService::ServiceName, MprisService::ObjectPath, Player, QStringLiteral("Seeked"),
+                           this, SLOT(onSeeked(qlonglong))));
+    m_changes.clear();
+    m_seeked.clear();
+}
+
+void TestMpris::cleanup()
+{
+    QDBusConnection service(QStringLiteral("service"));
+    service.unregisterObject(MprisService::ObjectPath);
+    service.unregisterService(MprisService::ServiceName);
+    QDBusConnection::disconnectFromBus(QStringLiteral("service"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("client"));
+    m_fixture.reset();
+    m_service = nullptr;
+}
+
+void TestMpris::onPropertiesChanged(const QString &interface, const QVariantMap &changed, const QStringList &)
+{
+    m_changes << qMakePair(interface, changed);
+}
+
+QStringList TestMpris::changedNames() const
+{
+    QStringList names;
+    for (const auto &change : m_changes)
+        names << change.second.keys();
+    return names;
+}
+
+// The service answers on this thread, so a call waits by running the event loop.
+QDBusMessage TestMpris::call(const QString &interface, const QString &method, const QVariantList &args)
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(MprisService::ServiceName, MprisService::ObjectPath,
+                                                          interface, method);
+    message.setArguments(args);
+    QDBusPendingCall pending = QDBusConnection(QStringLiteral("client")).asyncCall(message);
+    if (!QTest::qWaitFor([&] { return pending.isFinished(); }, 5000))
+        qWarning("no answer to %s", qPrintable(method));
+    return pending.reply();
+}
+
+QVariant TestMpris::property(const QString &interface, const QString &name)
+{
+    const QDBusMessage reply =
+        call(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"), {interface, name});
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return QVariant();
+    return reply.arguments().first().value<QDBusVariant>().variant();
+}
+
+void TestMpris::setProperty(const QString &interface, const QString &name, const QVariant &value)
+{
+    const QDBusMessage reply = call(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"),
+                                    {interface, name, QVariant::fromValue(QDBusVariant(value))});
+    QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+}
+
+void TestMpris::rootInterface()
+{
+    QCOMPARE(property(Root, QStringLiteral("Identity")).toString(), QStringLiteral("Music Player"));
+    QCOMPARE(property(Root, QStringLiteral("DesktopEntry")).toString(), QStringLiteral("musicplayer"));
+    QCOMPARE(property(Root, QStringLiteral("CanQuit")).toBool(), true);
+    QCOMPARE(property(Root, QStringLiteral("CanRaise")).toBool(), true);
+    QCOMPARE(property(Root, QStringLiteral("HasTrackList")).toBool(), false);
+    QCOMPARE(property(Root, QStringLiteral("SupportedUriSchemes")).toStringList(), QStringList{"file"});
+    const QStringList mime = property(Root, QStringLiteral("SupportedMimeTypes")).toStringList();
+    QVERIFY(mime.contains(QStringLiteral("audio/mpeg")) && mime.contains(QStringLiteral("audio/x-wav")));
+}
+
+void TestMpris::raiseAndQuit()
+{
+    QCOMPARE(call(Root, QStringLiteral("Raise")).type(), QDBusMessage::ReplyMessage);
+    QVERIFY(m_fixture.window()->isVisible());
+    QCOMPARE(call(Root, QStringLiteral("Quit")).type(), QDBusMessage::ReplyMessage);
+    QCOMPARE(m_exits, 1);
+    QVERIFY(m_fixture.media->calls.contains(QStringLiteral("stop")));
+    QVERIFY(!m_fixture.window()->isVisible());
+}
+
+void TestMpris::playPauseAndStop()
+{
+    FakeMediaComponent *mp = m_fixture.media;
+    QCOMPARE(property(Player, QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Stopped"));
+    QCOMPARE(property(Player, QStringLiteral("CanPlay")).toBool(), true);
+    call(Player, QStringLiteral("Play")); // nothing selected: the first entry, as a double-click starts it
+    QCOMPARE(mp->calls, (QStringList{"setFileName(/m/a.mp3)", "play"}));
+    QCOMPARE(m_fixture.window()->selectedRow(), 0);
+    QCOMPARE(property(Player, QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Playing"));
+    QTRY_VERIFY(changedNames().contains(QStringLiteral("PlaybackStatus")));
+    QTRY_VERIFY(changedNames().contains(QStringLiteral("Metadata")));
+    m_changes.clear();
+    call(Player, QStringLiteral("Pause"));
+    QCOMPARE(property(Player, QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Paused"));
+    QTRY_VERIFY(changedNames().contains(QStringLiteral("PlaybackStatus")));
+    mp->calls.clear();
+    call(Player, QStringLiteral("PlayPause")); // resumes, from where it was
+    QCOMPARE(mp->calls, QStringList{"play"});
+    call(Player, QStringLiteral("PlayPause"));
+    QCOMPARE(mp->calls, (QStringList{"play", "pause"}));
+    call(Player, QStringLiteral("Stop"));
+    QCOMPARE(property(Player, QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Stopped"));
+}
+
+void TestMpris::nextAndPrevious()
+{
+    FakeMediaComponent *mp = m_fixture.media;
+    MainWindow *w = m_fixture.window();
+    w->selectRow(2);
+    w->playback()->startSong(PlaybackController::Caller::DoubleClick);
+    mp->calls.clear();
+    call(Player, QStringLiteral("Next"));
+    QCOMPARE(w->selectedRow(), 3);
+    QCOMPARE(mp->calls, (QStringList{"setFileName(/m/d.mp3)", "play"}));
+    call(Player, QStringLiteral("Previous"));
+    call(Player, QStringLiteral("Previous"));
+    QCOMPARE(w->selectedRow(), 1);
+    w->selectRow(0);
+    call(Player, QStringLiteral("Previous")); // from the first to the last
+    QCOMPARE(w->selectedRow(), 4);
+    call(Player, QStringLiteral("Next")); // wraps, as the end of the last song would
+    QCOMPARE(w->selectedRow(), 0);
+    // Under Random Play, what the end of a song would start: floor(5 * 0.7).
+    w->playback()->toggleRandomPlay();
+    m_fixture.random->draws = {0.7f};
+    call(Player, QStringLiteral("Next"));
+    QCOMPARE(w->selectedRow(), 3);
+    QCOMPARE(w->playback()->currentFile(), QByteArray("/m/d.mp3"));
+}
+
+void TestMpris::modes()
+{
+    PlaybackController *playback = m_fixture.window()->playback();
+    QCOMPARE(property(Player, QStringLiteral("LoopStatus")).toString(), QStringLiteral("None"));
+    setProperty(Player, QStringLiteral("LoopStatus"), QStringLiteral("Track"));
+    QVERIFY(playback->modes().repeat);
+    QTRY_VERIFY(changedNames().contains(QStringLiteral("LoopStatus")));
+    setProperty(Player, QStringLiteral("LoopStatus"), QStringLiteral("None"));
+    QVERIFY(!playback->modes().repeat);
+
+    setProperty(Player, QStringLiteral("Shuffle"), true);
+    QVERIFY(playback->modes().random);
+    QVERIFY(playback->checkMarks().random);
+    QTRY_VERIFY(changedNames().contains(QStringLiteral("Shuffle")));
+    playback->toggleIntroPlay(); // clears Random's mark; its mode stays on
+    QCOMPARE(property(Player, QStringLiteral("Shuffle")).toBool(), true);
+    setProperty(Player, QStringLiteral("Shuffle"), false);
+    QVERIFY(!playback->modes().random);
+    QVERIFY(!playback->checkMarks().random);
+}
+
+void TestMpris::metadataFollowsTheSong()
+{
+    FakeMediaComponent *mp = m_fixture.media;
+    MainWindow *w = m_fixture.window();
+    QVariantMap none = qdbus_cast<QVariantMap>(property(Player, QStringLiteral("Metadata")));
+    QCOMPARE(qdbus_cast<QDBusObjectPath>(none.value(QStringLiteral("mpris:trackid"))).path(),
+             QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack"));
+    mp->length = 200.5f;
+    mp->songTags = {{QStringLiteral("artist"), QStringLiteral("Ada")}, {QStringLiteral("album"), QStringLiteral("Notes")}};
+    w->selectRow(1);
+    w->playback()->startSong(PlaybackController::Caller::DoubleClick);
+    QTRY_VERIFY(changedNames().contains(QStringLiteral("Metadata")));
+    QVariantMap sent;
+    for (const auto &change : m_changes)
+        if (change.second.contains(QStringLiteral("Metadata")))
+            sent = qdbus_cast<QVariantMap>(change.second.value(QStringLiteral("Metadata")));
+    QCOMPARE(sent.value(QStringLiteral("xesam:title")).toString(), QStringLiteral("b.mp3"));
+    QCOMPARE(sent.value(QStringLiteral("xesam:url")).toString(), QStringLiteral("file:///m/b.mp3"));
+    QCOMPARE(sent.value(QStringLiteral("xesam:artist")).toStringList(), QStringList{"Ada"});
+    QCOMPARE(sent.value(QStringLiteral("xesam:album")).toString(), QStringLiteral("Notes"));
+    QCOMPARE(sent.value(QStringLiteral("mpris:length")).toLongLong(), 200500000LL);
+    const QString first = qdbus_cast<QDBusObjectPath>(sent.value(QStringLiteral("mpris:trackid"))).path();
+    w->playback()->next();
+    const QVariantMap now = qdbus_cast<QVariantMap>(property(Player, QStringLiteral("Metadata")));
+    QCOMPARE(now.value(QStringLiteral("xesam:title")).toString(), QStringLiteral("c.mp3"));
+    QVERIFY(qdbus_cast<QDBusObjectPath>(now.value(QStringLiteral("mpris:trackid"))).path() != first);
+}
+
+void TestMpris::seekAndSetPosition()
+{
+    FakeMediaComponent *mp = m_fixture.media;
+    MainWindow *w = m_fixture.window();
+    w->selectRow(0);
+    w->playback()->startSong(PlaybackController::Caller::DoubleClick);
+    mp->length = 100.0f;
+    mp->position = 10.0f;
+    QCOMPARE(property(Player, QStringLiteral("CanSeek")).toBool(), true);
+    QCOMPARE(property(Player, QStringLiteral("Position")).toLongLong(), 10000000LL);
+    mp->calls.clear();
+    call(Player, QStringLiteral("Seek"), {qlonglong(5000000)});
+    QCOMPARE(mp->calls, QStringList{"seek(15)"});
+    QTRY_COMPARE(m_seeked, QList<qlonglong>{15000000});
+    const QVariantMap meta = qdbus_cast<QVariantMap>(property(Player, QStringLiteral("Metadata")));
+    const QDBusObjectPath track = qdbus_cast<QDBusObjectPath>(meta.value(QStringLiteral("mpris:trackid")));
+    call(Player, QStringLiteral("SetPosition"),
+         {QVariant::fromValue(QDBusObjectPath(QStringLiteral("/not/this/track"))), qlonglong(30000000)});
+    call(Player, QStringLiteral("SetPosition"), {QVariant::fromValue(track), qlonglong(300000000)}); // past the end
+    QCOMPARE(mp->calls, QStringList{"seek(15)"});
+    call(Player, QStringLiteral("SetPosition"), {QVariant::fromValue(track), qlonglong(30000000)});
+    QCOMPARE(mp->calls, (QStringList{"seek(15)", "seek(30)"}));
+    QTRY_COMPARE(m_seeked.size(), 2);
+}
+
+void TestMpris::volume()
+{
+    QCOMPARE(property(Player, QStringLiteral("Volume")).toDouble(), 1.0);
+    setProperty(Player, QStringLiteral("Volume"), 0.25);
+    QCOMPARE(m_fixture.media->volume(), 25);
+    QTRY_VERIFY(changedNames().contains(QStringLiteral("Volume")));
+}
+
+void TestMpris::openUri()
+{
+    const QString song = m_fixture.folder() + QStringLiteral("/new song.mp3");
+    QVERIFY(writeBytes(song, "x"));
+    call(Player, QStringLiteral("OpenUri"), {QUrl::fromLocalFile(song).toString()});
+    QCOMPARE(m_fixture.listLines().last(), QStringLiteral("6:   new song.mp3"));
+    QCOMPARE(m_fixture.window()->playback()->currentFile(), QFile::encodeName(song));
+    call(Player, QStringLiteral("OpenUri"), {QStringLiteral("https://example.org/a.mp3")}); // not a file: nothing
+    QCOMPARE(m_fixture.window()->entryCount(), 6);
+}
+
+void TestMpris::playerctlSeesThePlayer()
+{
+    const QString playerctl = QStandardPaths::findExecutable(QStringLiteral("playerctl"));
+    if (playerctl.isEmpty())
+        QSKIP("playerctl is not installed");
+    auto run = [&](const QStringList &args) {
+        QProcess p;
+        p.start(playerctl, QStringList{QStringLiteral("--player=musicplayer")} + args);
+        if (!QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 10000)) // answers come from this loop
+            p.kill();
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    };
+    QCOMPARE(run({QStringLiteral("status")}), QStringLiteral("Stopped"));
+    run({QStringLiteral("play")});
+    QTRY_COMPARE(m_fixture.window()->playback()->currentFile(), QByteArray("/m/a.mp3"));
+    QCOMPARE(run({QStringLiteral("status")}), QStringLiteral("Playing"));
+    QCOMPARE(run({QStringLiteral("metadata"), QStringLiteral("xesam:title")}), QStringLiteral("a.mp3"));
+}
+
+QTEST_MAIN(TestMpris)
+#include "tst_mpris.moc"
