@@ -288,6 +288,7 @@ void MainWindow::loadPlaylist()
     m_clearListAction->setEnabled(m_playlist.count() > 0);
     if (!loaded.ok())
         showMessage(tr("The playlist %1 cannot be read: %2").arg(loaded.file, loaded.reason));
+    emit playlistLoaded();
 }
 
 void MainWindow::reloadPlaylist(bool clearFirst)

@@ -71,6 +71,10 @@ public:
     // What the Exit commands call after closing every window.
     void setExitHandler(std::function<void()> handler) { m_exit = std::move(handler); }
 
+signals:
+    // The list was read from songs.ini again.
+    void playlistLoaded();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -53,6 +53,8 @@ MprisService::MprisService(MainWindow &window, MediaComponent &media)
         ++m_track;
         announce(PlayerInterface, {"Metadata", "CanGoNext", "CanGoPrevious", "CanPlay"});
     });
+    connect(&m_window, &MainWindow::playlistLoaded, this,
+            [this] { announce(PlayerInterface, {"CanGoNext", "CanGoPrevious", "CanPlay", "CanPause"}); });
     connect(playback, &PlaybackController::checkMarksChanged, this,
             [this] { announce(PlayerInterface, {"LoopStatus", "Shuffle"}); });
 }

@@ -10,6 +10,7 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
 #include <QDBusPendingReply>
+#include <QAction>
 #include <QDBusVariant>
 #include <QProcess>
 #include <QSignalSpy>
@@ -290,6 +291,11 @@ void TestMpris::openUri()
     QCOMPARE(m_fixture.window()->playback()->currentFile(), QFile::encodeName(song));
     call(Player, QStringLiteral("OpenUri"), {QStringLiteral("https://example.org/a.mp3")}); // not a file: nothing
     QCOMPARE(m_fixture.window()->entryCount(), 6);
+    // An emptied list can go nowhere, and says so.
+    m_changes.clear();
+    child<QAction>(m_fixture.window(), "clearListAction")->trigger();
+    QTRY_VERIFY(changedNames().contains(QStringLiteral("CanGoNext")));
+    QCOMPARE(property(Player, QStringLiteral("CanGoNext")).toBool(), false);
 }
 
 void TestMpris::playerctlSeesThePlayer()
