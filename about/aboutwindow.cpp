@@ -83,6 +83,7 @@ AboutWindow::AboutWindow()
     m_icon->move(twips(this, 240), twips(this, 240));
     m_icon->adjustSize(); // sized to its picture
     m_icon->installEventFilter(this);
+    m_icon->setAccessibleName(QStringLiteral("Music Player"));
     m_okButton = new QPushButton(QStringLiteral("OK"), m_background);
     m_okButton->setObjectName(QStringLiteral("okButton"));
     placeByTwips(m_okButton, 4245, 2625, 1260, 345);
@@ -110,6 +111,7 @@ AboutWindow::AboutWindow()
     m_creditLabel->setFont(arial(true));
     m_creditLabel->setAlignment(Qt::AlignCenter);
     placeByTwips(m_creditLabel, 1470, 600, 75, 210);
+    m_creditLabel->setAccessibleName(tr("Credits"));
 
     m_creditTimer = new QTimer(this);
     m_creditTimer->setObjectName(QStringLiteral("creditTimer"));

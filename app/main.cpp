@@ -6,6 +6,7 @@
 #include "playlist/playlisteditor.h"
 #include "ui/appicon.h"
 #include "ui/apptitle.h"
+#include "ui/clickablelabel.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -52,6 +53,7 @@ int main(int argc, char *argv[])
     }
 
     QApplication app(argc, argv);
+    installAccessibleFactories();
     QGuiApplication::setWindowIcon(appIcon());
     QGuiApplication::setDesktopFileName(QStringLiteral("musicplayer"));
 

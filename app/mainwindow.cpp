@@ -8,6 +8,7 @@
 #include "playlist/folderwindow.h"
 #include "playlist/playlisteditor.h"
 #include "ui/appicon.h"
+#include "ui/clickablelabel.h"
 #include "ui/look.h"
 #include "ui/twips.h"
 
@@ -61,9 +62,11 @@ QFrame *etchedFrame(QWidget *parent, const char *name)
 }
 
 // A bold caption on the button colour, like the panel's own labels.
-QLabel *captionLabel(QWidget *parent, const char *name, const QString &text, const QColor &colour)
+template <typename Label = QLabel>
+Label *captionLabel(QWidget *parent, const char *name, const QString &text, const QColor &colour)
 {
-    QLabel *label = colouredLabel(parent, text, colour, parent->palette().color(QPalette::Button), arial(true));
+    auto *label = new Label(text, parent);
+    colourLabel(label, colour, parent->palette().color(QPalette::Button), arial(true));
     label->setObjectName(QLatin1String(name));
     return label;
 }
@@ -136,9 +139,7 @@ MainWindow::MainWindow(MediaComponent *media, const QString &folder, std::unique
 MainWindow::~MainWindow()
 {
     // The children outlive this part of the window; nothing of it may run on their way out.
-    for (QObject *watched : std::initializer_list<QObject *>{m_playlistView, m_playlistView->viewport(),
-                                                             m_closePlaylistLabel, m_showPlaylistLabel,
-                                                             m_addFolderLabel})
+    for (QObject *watched : std::initializer_list<QObject *>{m_playlistView, m_playlistView->viewport()})
         watched->removeEventFilter(this);
     delete m_folderWindow.data();
 }
@@ -162,12 +163,13 @@ void MainWindow::buildControls()
     m_media->setParent(m_panelFrame);
     m_media->setObjectName(QStringLiteral("media"));
     placeByTwips(m_media, 120, 240, 4455, 855);
-    m_showPlaylistLabel = captionLabel(m_panelFrame, "showPlaylistLabel", QStringLiteral("Show Playlist"), navy());
+    m_showPlaylistLabel =
+        captionLabel<ClickableLabel>(m_panelFrame, "showPlaylistLabel", QStringLiteral("Show Playlist"), navy());
     placeByTwips(m_showPlaylistLabel, 1440, 840, 1095, 210);
     m_closePlaylistLabel =
-        captionLabel(m_panelFrame, "closePlaylistLabel", QStringLiteral("Close Playlist"), highlight);
+        captionLabel<ClickableLabel>(m_panelFrame, "closePlaylistLabel", QStringLiteral("Close Playlist"), highlight);
     placeByTwips(m_closePlaylistLabel, 1440, 840, 1215, 210);
-    m_addFolderLabel = captionLabel(m_panelFrame, "addFolderLabel", QStringLiteral("&Add"), highlight);
+    m_addFolderLabel = captionLabel<ClickableLabel>(m_panelFrame, "addFolderLabel", QStringLiteral("&Add"), highlight);
     placeByTwips(m_addFolderLabel, 2760, 840, 330, 210);
     m_divider = new QFrame(m_panelFrame);
     m_divider->setObjectName(QStringLiteral("divider"));
@@ -177,8 +179,6 @@ void MainWindow::buildControls()
     dividerPalette.setColor(QPalette::Window, dividerPalette.color(QPalette::WindowText));
     m_divider->setPalette(dividerPalette);
     m_divider->setGeometry(twips(this, 2640), twips(this, 720), 1, twips(this, 480));
-    for (QLabel *label : {m_closePlaylistLabel, m_showPlaylistLabel, m_addFolderLabel})
-        label->installEventFilter(this);
 
     m_playlistView = new QListView(m_listFrame);
     m_playlistView->setObjectName(QStringLiteral("playlistView"));
@@ -189,6 +189,7 @@ void MainWindow::buildControls()
     m_playlistView->setFont(arial(false));
     m_playlistView->setPalette(navyTextPalette(m_playlistView->palette()));
     placeByTwips(m_playlistView, 120, 240, 4455, 2160);
+    m_playlistView->setAccessibleName(tr("Playlist"));
     m_playlistView->installEventFilter(this);
     m_playlistView->viewport()->installEventFilter(this);
     m_playlistView->viewport()->setAcceptDrops(true); // files and folders from the file manager
@@ -196,6 +197,7 @@ void MainWindow::buildControls()
 
     m_nowPlayingLabel = captionLabel(m_captionFrame, "nowPlayingLabel", QString(), navy());
     m_nowPlayingLabel->setTextFormat(Qt::PlainText);
+    m_nowPlayingLabel->setAccessibleName(tr("Now playing"));
     placeByTwips(m_nowPlayingLabel, 120, 120, 4455, 255);
 
     setTabOrder(m_media, m_playlistView);
@@ -260,6 +262,9 @@ void MainWindow::connectCommands()
     connect(m_exitAction, &QAction::triggered, this, &MainWindow::quit);
     connect(m_exitBarAction, &QAction::triggered, this, &MainWindow::quit);
 
+    connect(m_closePlaylistLabel, &ClickableLabel::clicked, this, &MainWindow::foldPanel);
+    connect(m_showPlaylistLabel, &ClickableLabel::clicked, this, &MainWindow::unfoldPanel);
+    connect(m_addFolderLabel, &ClickableLabel::clicked, this, &MainWindow::onAddFolder);
     connect(m_marqueeTimer, &QTimer::timeout, m_playback, &PlaybackController::onMarqueeTick);
     connect(m_introTimer, &QTimer::timeout, m_playback, &PlaybackController::onIntroTick);
     connect(m_playlistView, &QListView::doubleClicked, m_playback,
@@ -433,18 +438,6 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         // Only the left button's double-click plays.
         if (static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton)
             return true;
-    } else if (type == QEvent::MouseButtonRelease) {
-        // A label's click: the left button let go over the label it went down on.
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        auto *label = qobject_cast<QLabel *>(watched);
-        if (label && mouse->button() == Qt::LeftButton && label->rect().contains(mouse->position().toPoint())) {
-            if (label == m_closePlaylistLabel)
-                foldPanel();
-            else if (label == m_showPlaylistLabel)
-                unfoldPanel();
-            else if (label == m_addFolderLabel)
-                onAddFolder();
-        }
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -14,6 +14,7 @@
 #include <memory>
 
 class AboutOpener;
+class ClickableLabel;
 class MediaComponent;
 class PlaylistEditor;
 class QAction;
@@ -103,9 +104,9 @@ private:
     QFrame *m_listFrame;
     QFrame *m_captionFrame;
     QFrame *m_divider;
-    QLabel *m_showPlaylistLabel;
-    QLabel *m_closePlaylistLabel;
-    QLabel *m_addFolderLabel;
+    ClickableLabel *m_showPlaylistLabel;
+    ClickableLabel *m_closePlaylistLabel;
+    ClickableLabel *m_addFolderLabel;
     QListView *m_playlistView;
     QLabel *m_nowPlayingLabel;
     QTimer *m_marqueeTimer;

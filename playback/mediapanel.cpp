@@ -4,6 +4,7 @@
 #include "playlist/songtitle.h"
 
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QSlider>
 #include <QStyle>
@@ -59,6 +60,17 @@ MediaPanel::MediaPanel(GstEngine::Output output, QWidget *parent)
     m_volume->setValue(100);
     m_volume->setToolTip(tr("Volume"));
     m_volume->setFocusPolicy(Qt::NoFocus);
+    // Names for assistive technology; the panel itself takes the keys (keyPressEvent).
+    setAccessibleName(tr("Media player"));
+    setAccessibleDescription(tr("Space plays or pauses, Left and Right seek, Up and Down set the volume"));
+    m_playPause->setAccessibleName(tr("Play"));
+    m_stop->setAccessibleName(tr("Stop"));
+    m_seek->setAccessibleName(tr("Position"));
+    m_volume->setAccessibleName(tr("Volume"));
+    m_volume->setAccessibleDescription(tr("in percent"));
+    m_time->setAccessibleName(tr("Time"));
+    m_status->setAccessibleName(tr("Status"));
+    m_message->setAccessibleName(tr("Message"));
     m_time->setText(clock(0) + QStringLiteral(" / ") + clock(0));
     m_time->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_message->setObjectName(QStringLiteral("notice"));
@@ -80,20 +92,9 @@ MediaPanel::MediaPanel(GstEngine::Output output, QWidget *parent)
         label->setFont(f);
     }
 
-    connect(m_playPause, &QToolButton::clicked, this, [this] {
-        hideNotice(); // read and answered
-        switch (m_engine.state()) {
-        case GstEngine::State::Playing:
-            m_engine.pause();
-            break;
-        case GstEngine::State::Paused:
-            m_engine.play(); // resumes what plays, whatever name was set since
-            break;
-        case GstEngine::State::Stopped:
-            play();
-            break;
-        }
-    });
+    connect(m_playPause, &QToolButton::clicked, this, &MediaPanel::togglePlayPause);
+    m_playPause->installEventFilter(this);
+    m_stop->installEventFilter(this);
     connect(m_stop, &QToolButton::clicked, this, [this] {
         hideNotice();
         stop();
@@ -124,6 +125,81 @@ MediaPanel::MediaPanel(GstEngine::Output output, QWidget *parent)
     });
     m_refresh.setInterval(250);
     connect(&m_refresh, &QTimer::timeout, this, &MediaPanel::refreshTime);
+}
+
+MediaPanel::~MediaPanel()
+{
+    // The buttons outlive this part of the panel.
+    m_playPause->removeEventFilter(this);
+    m_stop->removeEventFilter(this);
+}
+
+void MediaPanel::togglePlayPause()
+{
+    hideNotice(); // read and answered
+    switch (m_engine.state()) {
+    case GstEngine::State::Playing:
+        m_engine.pause();
+        break;
+    case GstEngine::State::Paused:
+        m_engine.play(); // resumes what plays, whatever name was set since
+        break;
+    case GstEngine::State::Stopped:
+        play();
+        break;
+    }
+}
+
+bool MediaPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    // The buttons would take the arrows to move the focus; here they seek and
+    // set the volume, as on the panel itself. Space stays the button's own.
+    if (event->type() == QEvent::KeyPress && (watched == m_playPause || watched == m_stop)) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() != Qt::Key_Space && handleKey(key))
+            return true;
+    }
+    return MediaComponent::eventFilter(watched, event);
+}
+
+void MediaPanel::keyPressEvent(QKeyEvent *event)
+{
+    if (handleKey(event))
+        event->accept();
+    else
+        MediaComponent::keyPressEvent(event); // keys the panel does not use go on to the window
+}
+
+bool MediaPanel::handleKey(QKeyEvent *event)
+{
+    // As in common desktop players.
+    switch (event->key()) {
+    case Qt::Key_Space:
+        togglePlayPause();
+        break;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        if (m_engine.state() != GstEngine::State::Stopped) {
+            const double step = event->key() == Qt::Key_Left ? -SeekStepSeconds : SeekStepSeconds;
+            const double length = m_engine.duration();
+            double to = qMax(0.0, m_engine.position() + step);
+            if (length > 0)
+                to = qMin(to, length);
+            seek(float(to));
+        }
+        break;
+    case Qt::Key_Up:
+    case Qt::Key_Plus:
+        setVolume(volume() + VolumeStepPercent);
+        break;
+    case Qt::Key_Down:
+    case Qt::Key_Minus:
+        setVolume(volume() - VolumeStepPercent);
+        break;
+    default:
+        return false;
+    }
+    return true;
 }
 
 void MediaPanel::setFileName(const QByteArray &path)
@@ -266,6 +342,7 @@ void MediaPanel::onStateChanged(GstEngine::State state)
     const bool playing = state == GstEngine::State::Playing;
     m_playPause->setIcon(style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
     m_playPause->setToolTip(playing ? tr("Pause") : tr("Play"));
+    m_playPause->setAccessibleName(m_playPause->toolTip());
     m_seek->setEnabled(state != GstEngine::State::Stopped);
     switch (state) {
     case GstEngine::State::Playing:
@@ -302,6 +379,9 @@ void MediaPanel::refreshTime()
     const double length = m_engine.duration();
     const double pos = m_engine.position();
     m_time->setText(clock(pos) + QStringLiteral(" / ") + clock(length));
+    const QString spoken = tr("%1 of %2").arg(clock(pos), clock(length));
+    if (m_seek->accessibleDescription() != spoken)
+        m_seek->setAccessibleDescription(spoken);
     if (!m_seek->isSliderDown()) {
         m_seek->setRange(0, int(length * 10));
         m_seek->setValue(int(pos * 10));

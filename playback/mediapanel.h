@@ -18,6 +18,7 @@ class MediaPanel : public MediaComponent
     Q_OBJECT
 public:
     explicit MediaPanel(GstEngine::Output output = GstEngine::Output::Automatic, QWidget *parent = nullptr);
+    ~MediaPanel() override;
 
     void setFileName(const QByteArray &path) override;
     QByteArray fileName() const override;
@@ -42,10 +43,18 @@ public:
     static constexpr int NoticeMs = 6000;
     void setNoticeMs(int ms) { m_noticeHold.setInterval(ms); }
 
+    // Keys of the panel: how far an arrow seeks, and how much it turns the volume.
+    static constexpr double SeekStepSeconds = 5.0;
+    static constexpr int VolumeStepPercent = 5;
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void togglePlayPause();
+    bool handleKey(QKeyEvent *event);
     void onStateChanged(GstEngine::State state);
     void onError(const QString &message);
     void showNotice(const QString &text, bool failure);

@@ -2,6 +2,7 @@
 
 #include "playlist/rawpath.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QStyle>
@@ -71,9 +72,33 @@ QList<QByteArray> subfolders(const QByteArray &folder)
 
 FolderList::FolderList(QWidget *parent) : QListWidget(parent)
 {
+    setAccessibleName(tr("Folders"));
     setSelectionMode(QAbstractItemView::SingleSelection);
     connect(this, &QListWidget::itemActivated, this,
             [this](QListWidgetItem *item) { setPath(item->data(RawPathRole).toByteArray()); });
+}
+
+void FolderList::keyboardSearch(const QString &search)
+{
+    if (search.isEmpty())
+        return;
+    // Letters typed close together make one name; a pause starts a new one.
+    const bool goingOn = m_sinceTyped.isValid() && m_sinceTyped.elapsed() < QApplication::keyboardInputInterval();
+    m_sinceTyped.start();
+    m_typed = goingOn ? m_typed + search : search;
+    const int from = qMax(0, currentRow());
+    // The same letter again moves on to the next match, as lists do.
+    const bool repeat = m_typed.size() > 1 && m_typed.count(m_typed.at(0)) == m_typed.size();
+    const QString wanted = repeat ? m_typed.left(1) : m_typed;
+    const int start = repeat || !goingOn ? from + 1 : from;
+    for (int i = 0; i < count(); ++i) {
+        QListWidgetItem *candidate = item((start + i) % count());
+        if (candidate->text().trimmed().startsWith(wanted, Qt::CaseInsensitive)) {
+            setCurrentItem(candidate); // highlights it; opening it is another thing
+            scrollToItem(candidate);
+            return;
+        }
+    }
 }
 
 QString FolderList::path() const

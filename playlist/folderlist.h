@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QListWidget>
 
 // A folder list: the current folder with its parents above it and its
@@ -20,9 +21,14 @@ public:
     bool setPath(const QByteArray &path);
     bool setPath(const QString &path);
 
+    // Type-ahead by the folders' names, not the indent that draws the tree.
+    void keyboardSearch(const QString &search) override;
+
 signals:
     void changed();
 
 private:
     QByteArray m_path;
+    QString m_typed;
+    QElapsedTimer m_sinceTyped;
 };

@@ -56,6 +56,8 @@ FolderWindow::FolderWindow()
         b->setDefault(false);
     }
 
+    m_driveList->setAccessibleName(tr("Drive"));
+    m_pathField->setAccessibleName(tr("Folder path"));
     setTabOrder(m_folderList, m_driveList);
     setTabOrder(m_driveList, m_pathField);
     setTabOrder(m_pathField, m_okButton);

@@ -50,7 +50,11 @@ QFont pointFont(const QString &family, double points, bool bold)
 
 QLabel *colouredLabel(QWidget *parent, const QString &text, const QColor &fore, const QColor &back, const QFont &font)
 {
-    auto *label = new QLabel(text, parent);
+    return colourLabel(new QLabel(text, parent), fore, back, font);
+}
+
+QLabel *colourLabel(QLabel *label, const QColor &fore, const QColor &back, const QFont &font)
+{
     label->setFont(font);
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, fore);

@@ -31,6 +31,8 @@ inline QFont arial(bool bold)
 
 // A label with its own background: text in fore on back, in font.
 QLabel *colouredLabel(QWidget *parent, const QString &text, const QColor &fore, const QColor &back, const QFont &font);
+// The same look for a label made elsewhere; returns it.
+QLabel *colourLabel(QLabel *label, const QColor &fore, const QColor &back, const QFont &font);
 
 // A message box titled with the program's title, OK only, no icon; it does
 // not block, and deletes itself when closed.
