@@ -197,7 +197,7 @@ void MainWindow::buildControls()
 
     m_nowPlayingLabel = captionLabel(m_captionFrame, "nowPlayingLabel", QString(), navy());
     m_nowPlayingLabel->setTextFormat(Qt::PlainText);
-    m_nowPlayingLabel->setAccessibleName(tr("Now playing"));
+    m_nowPlayingLabel->setAccessibleDescription(tr("Now playing")); // its text is what is read
     placeByTwips(m_nowPlayingLabel, 120, 120, 4455, 255);
 
     setTabOrder(m_media, m_playlistView);

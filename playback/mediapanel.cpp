@@ -68,9 +68,10 @@ MediaPanel::MediaPanel(GstEngine::Output output, QWidget *parent)
     m_seek->setAccessibleName(tr("Position"));
     m_volume->setAccessibleName(tr("Volume"));
     m_volume->setAccessibleDescription(tr("in percent"));
-    m_time->setAccessibleName(tr("Time"));
-    m_status->setAccessibleName(tr("Status"));
-    m_message->setAccessibleName(tr("Message"));
+    // A label's text is what is read; the description says what it is.
+    m_time->setAccessibleDescription(tr("Time"));
+    m_status->setAccessibleDescription(tr("Status"));
+    m_message->setAccessibleDescription(tr("Message"));
     m_time->setText(clock(0) + QStringLiteral(" / ") + clock(0));
     m_time->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_message->setObjectName(QStringLiteral("notice"));
