@@ -1,5 +1,6 @@
 #include "playback/mediapanel.h"
 
+#include "playback/m3u.h"
 #include "ui/twips.h"
 #include "playlist/songtitle.h"
 
@@ -115,9 +116,12 @@ MediaPanel::MediaPanel(GstEngine::Output output, QWidget *parent)
     connect(&m_engine, &GstEngine::tagsChanged, this, &MediaComponent::tagsChanged);
     connect(&m_engine, &GstEngine::stateChanged, this, &MediaPanel::onStateChanged);
     connect(&m_engine, &GstEngine::durationChanged, this, &MediaPanel::refreshTime);
-    connect(&m_engine, &GstEngine::endOfStream, this, [this] { emit endOfStream(0); });
+    connect(&m_engine, &GstEngine::endOfStream, this, &MediaPanel::onEngineEnd);
     connect(&m_engine, &GstEngine::error, this, &MediaPanel::onError);
-    connect(&m_engine, &GstEngine::heard, this, &MediaComponent::playing);
+    connect(&m_engine, &GstEngine::heard, this, [this] {
+        m_listFailures = 0;
+        emit playing();
+    });
     connect(&m_engine, &GstEngine::noSoundOutput, this, [this] {
         m_silent = true;
         showPlayingStatus();
@@ -209,7 +213,10 @@ void MediaPanel::setFileName(const QByteArray &path)
     // An empty name (a cancelled Open) leaves what plays alone.
     if (path.isEmpty())
         return;
-    m_engine.setFile(path);
+    ++m_opening;
+    m_list.clear();
+    m_listIndex = -1;
+    m_engine.setFile(isM3u(path) ? QByteArray() : path); // a list is read when it plays
     m_silent = false;
     m_status->setToolTip(displayText(path));
 }
@@ -223,11 +230,74 @@ void MediaPanel::play()
 {
     if (m_fileName.isEmpty())
         return;
+    if (isM3u(m_fileName) && m_engine.state() == GstEngine::State::Stopped) {
+        startList();
+        return;
+    }
     m_engine.play();
+}
+
+void MediaPanel::failLater(const QString &message)
+{
+    // As the engine does: never from inside play(), and only for this naming.
+    const quint64 opening = m_opening;
+    QMetaObject::invokeMethod(
+        this,
+        [this, message, opening] {
+            if (opening != m_opening)
+                return;
+            m_failedName = displayText(songTitle(m_fileName));
+            showNotice(message, true);
+            m_status->setText(tr("Error"));
+            emit error(message);
+        },
+        Qt::QueuedConnection);
+}
+
+void MediaPanel::startList()
+{
+    const M3uEntries list = readM3u(m_fileName);
+    if (!list.error.isEmpty()) {
+        failLater(list.error);
+        return;
+    }
+    m_list = list.songs;
+    m_listIndex = 0;
+    m_listFailures = 0;
+    startListEntry();
+}
+
+void MediaPanel::startListEntry()
+{
+    const QByteArray &song = m_list[size_t(m_listIndex)];
+    m_engine.setFile(song);
+    // Which song of the list plays, on show as it starts, unless the reason
+    // the one before failed is still there to be read.
+    if (!(m_noticeHold.isActive() && m_noticeIsFailure))
+        showNotice(tr("%1 (%2 of %3 in %4)")
+                       .arg(displayText(songTitle(song)))
+                       .arg(m_listIndex + 1)
+                       .arg(m_list.size())
+                       .arg(displayText(songTitle(m_fileName))),
+                   false);
+    m_status->setToolTip(displayText(song));
+    m_engine.play();
+}
+
+void MediaPanel::onEngineEnd()
+{
+    if (m_listIndex >= 0 && m_listIndex + 1 < int(m_list.size())) {
+        ++m_listIndex;
+        startListEntry();
+        return;
+    }
+    m_listIndex = -1;
+    emit endOfStream(0);
 }
 
 void MediaPanel::stop()
 {
+    m_listIndex = -1;
     m_engine.stop();
 }
 
@@ -372,6 +442,20 @@ void MediaPanel::onError(const QString &message)
     m_failedName = name;
     showNotice(text, true);
     m_status->setText(tr("Error"));
+    if (m_listIndex >= 0) {
+        // Inside a list: skip the song, but stop after as many failures in a
+        // row as the player itself allows.
+        const int limit = qMin(10, int(m_list.size()));
+        if (++m_listFailures < limit) {
+            onEngineEnd();
+            return;
+        }
+        m_listIndex = -1;
+        emit error(tr("%1 songs in a row of %2 could not be played.")
+                       .arg(limit)
+                       .arg(displayText(songTitle(m_fileName))));
+        return;
+    }
     emit error(text);
 }
 

@@ -5,6 +5,8 @@
 
 #include <QTimer>
 
+#include <vector>
+
 class QLabel;
 class QSlider;
 class QToolButton;
@@ -54,6 +56,11 @@ protected:
 
 private:
     void togglePlayPause();
+    // An m3u: its songs one after the other, one end of media after the last.
+    void startList();
+    void startListEntry();
+    void onEngineEnd();
+    void failLater(const QString &message);
     bool handleKey(QKeyEvent *event);
     void onStateChanged(GstEngine::State state);
     void onError(const QString &message);
@@ -79,4 +86,9 @@ private:
     QString m_failedName;   // the failed file's title, shortened first when the notice is too long
     bool m_noticeIsFailure = false;
     bool m_silent = false;  // this opening plays with no sound output
+    // The songs of the m3u named, while one of them plays; empty otherwise.
+    std::vector<QByteArray> m_list;
+    int m_listIndex = -1;
+    int m_listFailures = 0; // in a row, inside the list
+    quint64 m_opening = 0;  // counts namings, so an error queued for one is dropped after another
 };
