@@ -139,7 +139,7 @@ QStringList MprisRootAdaptor::supportedMimeTypes() const
 {
     return {QStringLiteral("audio/wav"),      QStringLiteral("audio/x-wav"),     QStringLiteral("audio/mpeg"),
             QStringLiteral("audio/x-mp3"),    QStringLiteral("audio/x-ms-wma"),  QStringLiteral("audio/basic"),
-            QStringLiteral("audio/x-voc")};
+            QStringLiteral("audio/x-voc"),    QStringLiteral("audio/midi"),      QStringLiteral("audio/x-mpegurl")};
 }
 
 void MprisRootAdaptor::Raise()

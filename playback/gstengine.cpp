@@ -1,5 +1,7 @@
 #include "playback/gstengine.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QTimer>
 
@@ -55,14 +57,40 @@ QString describe(const GError *err)
     return QString::fromUtf8(err->message);
 }
 
-// libmpg123 is small; libav's MPEG audio decoders tie with it on rank and
-// would win on name, pulling its whole codec and filter stack into memory.
-void preferMpg123()
+// Where GStreamer's FluidSynth decoder looks for a General MIDI sound bank.
+const char *const SoundBankFolder = "/usr/share/sounds/sf2";
+
+bool isMidi(const QByteArray &path)
 {
-    if (GstPluginFeature *feature = gst_registry_lookup_feature(gst_registry_get(), "mpg123audiodec")) {
-        gst_plugin_feature_set_rank(feature, GST_RANK_PRIMARY);
+    const QByteArray lower = path.toLower();
+    return lower.endsWith(".mid") || lower.endsWith(".midi") || lower.endsWith(".kar");
+}
+
+bool hasSoundBank()
+{
+    const QDir folder(QString::fromLatin1(SoundBankFolder));
+    for (const QFileInfo &bank : folder.entryInfoList({QStringLiteral("*.sf2"), QStringLiteral("*.SF2")}, QDir::Files))
+        if (bank.isReadable())
+            return true;
+    return false;
+}
+
+void setRank(const char *name, guint rank)
+{
+    if (GstPluginFeature *feature = gst_registry_lookup_feature(gst_registry_get(), name)) {
+        gst_plugin_feature_set_rank(feature, rank);
         gst_object_unref(feature);
     }
+}
+
+void steerRanks()
+{
+    // libmpg123 is small; libav's MPEG audio decoders tie with it on rank and
+    // would win on name, pulling its whole codec and filter stack into memory.
+    setRank("mpg123audiodec", GST_RANK_PRIMARY);
+    // The MIDI set brings an OpenAL output; where no ALSA or Pulse device
+    // opens, trying it only loads OpenAL and sndio before the silent fallback.
+    setRank("openalsink", GST_RANK_NONE);
 }
 
 } // namespace
@@ -118,7 +146,7 @@ bool GstEngine::ensurePipeline()
     if (!gst_is_initialized()) {
         if (!gst_init_check(nullptr, nullptr, nullptr))
             return false;
-        preferMpg123();
+        steerRanks();
     }
     d->playbin = gst_element_factory_make("playbin", nullptr);
     if (!d->playbin)
@@ -172,6 +200,11 @@ void GstEngine::play()
     }
     if (::access(d->file.constData(), R_OK) != 0) {
         fail(QStringLiteral("The file cannot be read."));
+        return;
+    }
+    // Without a sound bank the MIDI decoder has nothing to play with.
+    if (isMidi(d->file) && !hasSoundBank()) {
+        fail(QStringLiteral("No General MIDI sound bank is installed (for example the package timgm6mb-soundfont)."));
         return;
     }
     if (!ensurePipeline()) {

@@ -9,6 +9,7 @@ packages=(g++ make cmake pkg-config qt6-base-dev qt6-qpa-plugins
           libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
           gstreamer1.0-plugins-base gstreamer1.0-plugins-good
           gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-alsa
+          gstreamer1.0-plugins-bad timgm6mb-soundfont
           fonts-liberation)
 if [[ " $* " == *" --tests "* ]]; then
   packages+=(xvfb xauth openbox x11-utils libxcb1-dev clang libclang-rt-14-dev
