@@ -12,6 +12,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QThread>
+#include <QTimer>
 #include <QMessageBox>
 
 #include <cstdio>
@@ -84,6 +85,8 @@ int main(int argc, char *argv[])
         mpris.registerOn(QDBusConnection::sessionBus().name());
     window.centreOnScreen();
     window.show();
+    // Once the window is up, GStreamer starts beside it, ready for the first Enter.
+    QTimer::singleShot(0, &GstEngine::warmUp);
     if (!command.paths.empty())
         window.editor()->addPaths(command.paths, true);
     return app.exec();

@@ -8,6 +8,8 @@
 #include <gst/gst.h>
 
 #include <cerrno>
+#include <mutex>
+#include <thread>
 #include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -93,7 +95,26 @@ void steerRanks()
     setRank("openalsink", GST_RANK_NONE);
 }
 
+// GStreamer's start and the program's rank changes, once for the run,
+// whichever thread comes first; the other waits for it.
+bool startGStreamer()
+{
+    static std::once_flag once;
+    static bool started = false;
+    std::call_once(once, [] {
+        started = gst_init_check(nullptr, nullptr, nullptr);
+        if (started)
+            steerRanks();
+    });
+    return started;
+}
+
 } // namespace
+
+void GstEngine::warmUp()
+{
+    std::thread([] { startGStreamer(); }).detach();
+}
 
 struct GstEngine::Private
 {
@@ -143,11 +164,8 @@ bool GstEngine::ensurePipeline()
 {
     if (d->playbin)
         return true;
-    if (!gst_is_initialized()) {
-        if (!gst_init_check(nullptr, nullptr, nullptr))
-            return false;
-        steerRanks();
-    }
+    if (!startGStreamer())
+        return false;
     d->playbin = gst_element_factory_make("playbin", nullptr);
     if (!d->playbin)
         return false;

@@ -25,6 +25,11 @@ public:
     enum class Output { Automatic, Silent };
 
     explicit GstEngine(Output output = Output::Automatic, QObject *parent = nullptr);
+
+    // Starts GStreamer (and, on the first start after an install, its
+    // plugin registry's rebuild) on a thread of its own, so that the first
+    // play need not wait for it. Call once the window is on screen.
+    static void warmUp();
     ~GstEngine() override;
 
     // The file the next play() opens from its start; stops what plays.

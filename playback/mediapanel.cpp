@@ -6,6 +6,7 @@
 
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QLabel>
 #include <QSlider>
 #include <QStyle>
@@ -17,6 +18,39 @@ QString clock(double seconds)
 {
     const int s = int(seconds);
     return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
+}
+
+enum class Glyph { Play, Pause, Stop };
+
+// The buttons' pictures, drawn here as the window icon is: the style's own
+// would search the icon theme and load image plugins before the window shows.
+QIcon drawnIcon(Glyph glyph, const QColor &colour)
+{
+    QIcon icon;
+    for (int size : {16, 32}) {
+        QPixmap pm(size, size);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(colour);
+        const double u = size / 16.0;
+        switch (glyph) {
+        case Glyph::Play:
+            p.drawPolygon(QPolygonF{QPointF(4 * u, 2.5 * u), QPointF(13 * u, 8 * u), QPointF(4 * u, 13.5 * u)});
+            break;
+        case Glyph::Pause:
+            p.drawRect(QRectF(4 * u, 3 * u, 3 * u, 10 * u));
+            p.drawRect(QRectF(9 * u, 3 * u, 3 * u, 10 * u));
+            break;
+        case Glyph::Stop:
+            p.drawRect(QRectF(3.5 * u, 3.5 * u, 9 * u, 9 * u));
+            break;
+        }
+        p.end();
+        icon.addPixmap(pm);
+    }
+    return icon;
 }
 
 const QString FailureStyle = QStringLiteral("color: #b00000;");
@@ -48,10 +82,10 @@ MediaPanel::MediaPanel(GstEngine::Output output, QWidget *parent)
     m_stop->setObjectName(QStringLiteral("stopButton"));
     m_seek->setObjectName(QStringLiteral("seek"));
     m_time->setObjectName(QStringLiteral("time"));
-    m_playPause->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+    m_playPause->setIcon(drawnIcon(Glyph::Play, palette().color(QPalette::ButtonText)));
     m_playPause->setToolTip(tr("Play"));
     m_playPause->setAutoRaise(true);
-    m_stop->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
+    m_stop->setIcon(drawnIcon(Glyph::Stop, palette().color(QPalette::ButtonText)));
     m_stop->setToolTip(tr("Stop"));
     m_stop->setAutoRaise(true);
     m_seek->setToolTip(tr("Position"));
@@ -411,7 +445,7 @@ void MediaPanel::showPlayingStatus()
 void MediaPanel::onStateChanged(GstEngine::State state)
 {
     const bool playing = state == GstEngine::State::Playing;
-    m_playPause->setIcon(style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+    m_playPause->setIcon(drawnIcon(playing ? Glyph::Pause : Glyph::Play, palette().color(QPalette::ButtonText)));
     m_playPause->setToolTip(playing ? tr("Pause") : tr("Play"));
     m_playPause->setAccessibleName(m_playPause->toolTip());
     m_seek->setEnabled(state != GstEngine::State::Stopped);

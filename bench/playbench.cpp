@@ -1,0 +1,140 @@
+// What playing costs: the real main window and media panel in this process,
+// playing an MP3 through a silent clocked output (the automatic output would
+// measure the machine's sound server instead). Prints medians of fresh
+// processes:
+//   rss_playing_mp3   resident memory 2 s into the song
+//   wakeups_playing   voluntary context switches a second, all threads, while it plays
+//   first_sound_warm  Enter to the song playing, GStreamer's registry cache in place
+//   first_sound_cold  the same with an empty registry cache (first start after an install)
+// Enter comes one second after the window is shown, as a user's would.
+//   playbench [MP3]
+#include "app/mainwindow.h"
+#include "playback/mediapanel.h"
+#include "playback/playbackcontroller.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+double rssMiB()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+long voluntarySwitches()
+{
+    long total = 0;
+    for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        std::ifstream status(("/proc/self/task/" + task + "/status").toStdString());
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                total += std::stol(line.substr(24));
+    }
+    return total;
+}
+
+// One measurement in this process: prints "first_sound rss wakeups".
+int child(const QString &song)
+{
+    QTemporaryDir dir;
+    QFile list(dir.filePath(QStringLiteral("songs.ini")));
+    if (!list.open(QIODevice::WriteOnly) || list.write(QFile::encodeName(song) + "\r\n") < 0)
+        return 1;
+    list.close();
+    auto *panel = new MediaPanel(GstEngine::Output::Silent);
+    MainWindow window(panel, dir.path());
+    window.show();
+    QTimer::singleShot(0, &GstEngine::warmUp); // as the program does
+    QElapsedTimer enter;
+    double firstSound = -1;
+    QObject::connect(panel->engine(), &GstEngine::playing, [&] {
+        if (firstSound < 0)
+            firstSound = enter.nsecsElapsed() / 1e6;
+    });
+    QTimer::singleShot(1000, [&] {
+        window.selectRow(0);
+        enter.start();
+        window.playback()->startSong(PlaybackController::Caller::Enter);
+    });
+    double rss = 0;
+    long before = 0;
+    QTimer::singleShot(3000, [&] {
+        rss = rssMiB();
+        before = voluntarySwitches();
+    });
+    QTimer::singleShot(6000, [&] {
+        const double wakeups = (voluntarySwitches() - before) / 3.0;
+        std::printf("%.3f %.1f %.1f\n", firstSound, rss, wakeups);
+        QCoreApplication::quit();
+    });
+    return QApplication::exec();
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc >= 3 && QByteArray(argv[1]) == "--child") {
+        QApplication app(argc, argv);
+        return child(QString::fromLocal8Bit(argv[2]));
+    }
+    QCoreApplication app(argc, argv);
+    const QString song = argc >= 2 ? QString::fromLocal8Bit(argv[1])
+                                   : QStringLiteral(MUSICPLAYER_SOURCE_DIR "/tests/fixtures/tone.mp3");
+    QTemporaryDir registries;
+    std::vector<double> warm, cold, rss, wakeups;
+    const int runs = 5;
+    for (int i = 0; i < 2 * runs; ++i) {
+        const bool fresh = i % 2 == 1;
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (fresh)
+            env.insert(QStringLiteral("GST_REGISTRY_1_0"), registries.filePath(QStringLiteral("fresh%1.bin").arg(i)));
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), song});
+        if (!p.waitForFinished(30000) || p.exitCode() != 0) {
+            std::fprintf(stderr, "playbench: a run failed\n");
+            return 1;
+        }
+        const QList<QByteArray> f = p.readAllStandardOutput().trimmed().split(' ');
+        if (f.size() != 3 || f[0].toDouble() < 0) {
+            std::fprintf(stderr, "playbench: the song never played\n");
+            return 1;
+        }
+        (fresh ? cold : warm).push_back(f[0].toDouble());
+        if (!fresh) {
+            rss.push_back(f[1].toDouble());
+            wakeups.push_back(f[2].toDouble());
+        }
+    }
+    std::printf("rss_playing_mp3: %.1f MiB\n", median(rss));
+    std::printf("wakeups_playing: %.0f /s\n", median(wakeups));
+    std::printf("first_sound_warm: %.1f ms\n", median(warm));
+    std::printf("first_sound_cold: %.1f ms\n", median(cold));
+    return 0;
+}
