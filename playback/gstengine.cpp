@@ -95,18 +95,6 @@ void steerRanks()
     setRank("openalsink", GST_RANK_NONE);
 }
 
-// Audio sinks wake for every latency-time of sound (10 ms by default): a
-// music player needs no such low latency, and each wake-up costs power.
-constexpr gint64 SinkLatencyUs = 100000;
-constexpr gint64 SinkBufferUs = 400000;
-
-void onElementAdded(GstBin *, GstBin *, GstElement *element, gpointer)
-{
-    GObjectClass *klass = G_OBJECT_GET_CLASS(element);
-    if (g_object_class_find_property(klass, "latency-time") && g_object_class_find_property(klass, "buffer-time"))
-        g_object_set(element, "buffer-time", SinkBufferUs, "latency-time", SinkLatencyUs, nullptr);
-}
-
 // GStreamer's start and the program's rank changes, once for the run,
 // whichever thread comes first; the other waits for it.
 bool startGStreamer()
@@ -190,7 +178,6 @@ bool GstEngine::ensurePipeline()
             g_object_set(d->sink, "sync", TRUE, nullptr);
         g_object_set(d->playbin, "audio-sink", d->sink, nullptr); // playbin takes the floating ref
     }
-    g_signal_connect(d->playbin, "deep-element-added", G_CALLBACK(onElementAdded), nullptr);
     d->bus = gst_element_get_bus(d->playbin);
     gst_bus_add_watch(d->bus, reinterpret_cast<GstBusFunc>(&GstEngine::busCallback), this);
     return true;
