@@ -95,6 +95,20 @@ void steerRanks()
     setRank("openalsink", GST_RANK_NONE);
 }
 
+// PulseAudio applies the volume in its server, so a long buffer there holds
+// no change back, and fed in 100 ms pieces instead of 10 ms ones the player
+// wakes about a third less often. Other sinks keep their own timing: their
+// volume is applied before the buffer.
+constexpr gint64 PulseBufferUs = 1000000;
+constexpr gint64 PulseLatencyUs = 100000;
+
+void onElementAdded(GstBin *, GstBin *, GstElement *element, gpointer)
+{
+    GstElementFactory *factory = gst_element_get_factory(element);
+    if (factory && g_strcmp0(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), "pulsesink") == 0)
+        g_object_set(element, "buffer-time", PulseBufferUs, "latency-time", PulseLatencyUs, nullptr);
+}
+
 // GStreamer's start and the program's rank changes, once for the run,
 // whichever thread comes first; the other waits for it.
 bool startGStreamer()
@@ -178,6 +192,7 @@ bool GstEngine::ensurePipeline()
             g_object_set(d->sink, "sync", TRUE, nullptr);
         g_object_set(d->playbin, "audio-sink", d->sink, nullptr); // playbin takes the floating ref
     }
+    g_signal_connect(d->playbin, "deep-element-added", G_CALLBACK(onElementAdded), nullptr);
     d->bus = gst_element_get_bus(d->playbin);
     gst_bus_add_watch(d->bus, reinterpret_cast<GstBusFunc>(&GstEngine::busCallback), this);
     return true;

@@ -1,6 +1,7 @@
 #include "playback/mediapanel.h"
 
 #include "playback/m3u.h"
+#include "playback/panelclock.h"
 #include "ui/twips.h"
 #include "playlist/songtitle.h"
 
@@ -13,12 +14,6 @@
 #include <QToolButton>
 
 namespace {
-
-QString clock(double seconds)
-{
-    const int s = int(seconds);
-    return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
-}
 
 enum class Glyph { Play, Pause, Stop };
 
@@ -107,7 +102,7 @@ MediaPanel::MediaPanel(GstEngine::Output output, QWidget *parent)
     m_time->setAccessibleDescription(tr("Time"));
     m_status->setAccessibleDescription(tr("Status"));
     m_message->setAccessibleDescription(tr("Message"));
-    m_time->setText(clock(0) + QStringLiteral(" / ") + clock(0));
+    m_time->setText(clockText(0) + QStringLiteral(" / ") + clockText(0));
     m_time->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_message->setObjectName(QStringLiteral("notice"));
     m_message->setWordWrap(true);
@@ -135,11 +130,11 @@ MediaPanel::MediaPanel(GstEngine::Output output, QWidget *parent)
         hideNotice();
         stop();
     });
-    connect(m_seek, &QSlider::sliderReleased, this, [this] { m_engine.seek(m_seek->value() / 10.0); });
+    connect(m_seek, &QSlider::sliderReleased, this, [this] { seek(float(m_seek->value() / 10.0)); });
     // A click on the groove or a key moves the position at once.
     connect(m_seek, &QSlider::actionTriggered, this, [this](int action) {
         if (action != QAbstractSlider::SliderMove)
-            m_engine.seek(m_seek->sliderPosition() / 10.0);
+            seek(float(m_seek->sliderPosition() / 10.0));
     });
     connect(m_volume, &QSlider::valueChanged, this, [this](int v) {
         m_engine.setVolume(v / 100.0);
@@ -162,7 +157,9 @@ MediaPanel::MediaPanel(GstEngine::Output output, QWidget *parent)
         if (!m_noticeHold.isActive() || !m_noticeIsFailure)
             showNotice(tr("No sound output: playing silently"), false);
     });
-    m_refresh.setInterval(250);
+    // Woken when the shown time or the handle's pixel changes, not by a poll.
+    m_refresh.setSingleShot(true);
+    m_refresh.setTimerType(Qt::PreciseTimer);
     connect(&m_refresh, &QTimer::timeout, this, &MediaPanel::refreshTime);
 }
 
@@ -455,7 +452,6 @@ void MediaPanel::onStateChanged(GstEngine::State state)
         // A notice stays readable for a while after the next song starts.
         if (!m_noticeHold.isActive())
             hideNotice();
-        m_refresh.start();
         break;
     case GstEngine::State::Paused:
         m_status->setText(tr("Paused"));
@@ -497,13 +493,17 @@ void MediaPanel::refreshTime()
 {
     const double length = m_engine.duration();
     const double pos = m_engine.position();
-    m_time->setText(clock(pos) + QStringLiteral(" / ") + clock(length));
-    const QString spoken = tr("%1 of %2").arg(clock(pos), clock(length));
+    m_time->setText(clockText(pos) + QStringLiteral(" / ") + clockText(length));
+    const QString spoken = tr("%1 of %2").arg(clockText(pos), clockText(length));
     if (m_seek->accessibleDescription() != spoken)
         m_seek->setAccessibleDescription(spoken);
     if (!m_seek->isSliderDown()) {
         m_seek->setRange(0, int(length * 10));
         m_seek->setValue(int(pos * 10));
+    }
+    if (m_engine.state() == GstEngine::State::Playing) {
+        const int track = m_seek->width() - m_seek->style()->pixelMetric(QStyle::PM_SliderLength, nullptr, m_seek);
+        m_refresh.start(msUntilVisibleChange(pos, length, track));
     }
 }
 
