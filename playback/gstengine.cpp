@@ -7,10 +7,15 @@
 
 #include <gst/gst.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <mutex>
+#include <set>
+#include <string>
 #include <thread>
 #include <utility>
+#include <vector>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,6 +100,112 @@ void steerRanks()
     setRank("openalsink", GST_RANK_NONE);
 }
 
+bool hasToken(const gchar *klass, const char *token)
+{
+    gchar **tokens = g_strsplit(klass ? klass : "", "/", -1);
+    bool found = false;
+    for (gchar **t = tokens; *t && !found; ++t)
+        found = g_strcmp0(*t, token) == 0;
+    g_strfreev(tokens);
+    return found;
+}
+
+// The media types an element's sink pads name, read from the caps' text.
+std::vector<std::string> sinkKinds(GstElementFactory *factory)
+{
+    std::vector<std::string> kinds;
+    for (const GList *l = gst_element_factory_get_static_pad_templates(factory); l; l = l->next) {
+        const auto *pad = static_cast<const GstStaticPadTemplate *>(l->data);
+        if (pad->direction != GST_PAD_SINK || !pad->static_caps.string)
+            continue;
+        gchar **structures = g_strsplit(pad->static_caps.string, ";", -1);
+        for (gchar **k = structures; *k; ++k) {
+            const std::string text = g_strstrip(*k);
+            const std::string kind = text.substr(0, text.find_first_of(",( "));
+            if (!kind.empty() && kind != "ANY")
+                kinds.push_back(kind);
+        }
+        g_strfreev(structures);
+    }
+    return kinds;
+}
+
+// Whether every kind of stream the element takes is a picture: read from the
+// caps' text, so that nothing is parsed for an element that goes.
+bool takesOnlyPictures(GstElementFactory *factory)
+{
+    const std::vector<std::string> kinds = sinkKinds(factory);
+    return !kinds.empty() && std::all_of(kinds.begin(), kinds.end(), [](const std::string &kind) {
+        return kind.rfind("image/", 0) == 0 || kind == "video/x-raw";
+    });
+}
+
+// What a player of audio files can use: its sources, containers, parsers,
+// audio decoders, converters and outputs, and GStreamer's generic bins. Told
+// by each element's class, so it holds wherever Debian packages the element.
+bool playerNeeds(GstElementFactory *factory)
+{
+    const gchar *klass = gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS);
+    auto has = [klass](const char *token) { return hasToken(klass, token); };
+    for (const char *unused : {"Video", "Image", "Subtitle", "Encoder", "Muxer", "Payloader", "Depayloader", "Network"})
+        if (has(unused))
+            return false;
+    if (has("Demuxer"))
+        return !takesOnlyPictures(factory);
+    if (has("Generic"))
+        return true;
+    if (has("Audio"))
+        return has("Decoder") || has("Parser") || has("Sink") || has("Converter") || has("Effect");
+    return (has("Source") && has("File")) || g_strcmp0(klass, "Sink") == 0;
+}
+
+// GStreamer's registry holds every installed element, well over a thousand;
+// finding a decoder for a song reads the caps of each candidate, and a
+// picture or a text file would pull libav into memory for good (its type
+// finders, then its video decoders). Only what an audio player can use
+// stays: the elements above, and the type finders of what they take. The
+// registry file on disk is not changed.
+void pruneRegistry()
+{
+    GstRegistry *registry = gst_registry_get();
+    std::set<std::string> taken;
+    GList *factories = gst_registry_get_feature_list(registry, GST_TYPE_ELEMENT_FACTORY);
+    for (GList *l = factories; l; l = l->next) {
+        auto *factory = GST_ELEMENT_FACTORY(l->data);
+        if (!playerNeeds(factory)) {
+            gst_registry_remove_feature(registry, GST_PLUGIN_FEATURE(factory));
+            continue;
+        }
+        for (std::string &kind : sinkKinds(factory))
+            taken.insert(std::move(kind));
+    }
+    gst_plugin_feature_list_free(factories);
+    GList *finders = gst_registry_get_feature_list(registry, GST_TYPE_TYPE_FIND_FACTORY);
+    for (GList *l = finders; l; l = l->next) {
+        GstCaps *caps = gst_type_find_factory_get_caps(GST_TYPE_FIND_FACTORY(l->data));
+        bool used = false;
+        for (guint i = 0; caps && i < gst_caps_get_size(caps) && !used; ++i)
+            used = taken.count(gst_structure_get_name(gst_caps_get_structure(caps, i))) > 0;
+        if (!used)
+            gst_registry_remove_feature(registry, GST_PLUGIN_FEATURE(l->data));
+    }
+    gst_plugin_feature_list_free(finders);
+    GList *providers = gst_registry_get_feature_list(registry, GST_TYPE_DEVICE_PROVIDER_FACTORY);
+    for (GList *l = providers; l; l = l->next)
+        gst_registry_remove_feature(registry, GST_PLUGIN_FEATURE(l->data));
+    gst_plugin_feature_list_free(providers);
+    GList *plugins = gst_registry_get_plugin_list(registry);
+    for (GList *l = plugins; l; l = l->next) {
+        auto *plugin = GST_PLUGIN(l->data);
+        GList *features = gst_registry_get_feature_list_by_plugin(registry, gst_plugin_get_name(plugin));
+        if (!features)
+            gst_registry_remove_plugin(registry, plugin);
+        gst_plugin_feature_list_free(features);
+    }
+    gst_plugin_list_free(plugins);
+    malloc_trim(0); // what the registry gave back goes back to the system
+}
+
 // PulseAudio applies the volume in its server, so a long buffer there holds
 // no change back, and fed in 100 ms pieces instead of 10 ms ones the player
 // wakes about a third less often. Other sinks keep their own timing: their
@@ -117,8 +228,10 @@ bool startGStreamer()
     static bool started = false;
     std::call_once(once, [] {
         started = gst_init_check(nullptr, nullptr, nullptr);
-        if (started)
+        if (started) {
+            pruneRegistry();
             steerRanks();
+        }
     });
     return started;
 }
@@ -142,6 +255,9 @@ struct GstEngine::Private
     double duration = 0.0;
     bool started = false; // playing() sent for this opening
     bool heard = false;   // heard() sent for this opening
+    // What this opening found no decoder for: audio, or only something else.
+    bool missingAudioDecoder = false;
+    bool missingOtherDecoder = false;
     QMap<QString, QString> tags;
     QTimer heardCheck;
     // Counts openings, so an error queued for one is dropped once another began.
@@ -256,6 +372,7 @@ void GstEngine::play()
     d->duration = 0.0;
     d->started = false;
     d->heard = false;
+    d->missingAudioDecoder = d->missingOtherDecoder = false;
     if (!d->tags.isEmpty()) {
         d->tags.clear();
         emit tagsChanged();
@@ -400,7 +517,11 @@ void GstEngine::handleBusMessage(void *m)
             return;
         GError *err = nullptr;
         gst_message_parse_error(message, &err, nullptr);
-        const QString text = err ? describe(err) : QStringLiteral("The file cannot be played.");
+        QString text = err ? describe(err) : QStringLiteral("The file cannot be played.");
+        // A picture or a video without sound finds no decoder only because
+        // the player keeps none for them.
+        if (d->missingOtherDecoder && !d->missingAudioDecoder)
+            text = QStringLiteral("This is not an audio file.");
         g_clear_error(&err);
         stop();
         emit error(text);
@@ -441,6 +562,22 @@ void GstEngine::handleBusMessage(void *m)
             gst_tag_list_unref(list);
         if (changed)
             emit tagsChanged();
+        break;
+    }
+    case GST_MESSAGE_ELEMENT: {
+        const GstStructure *s = gst_message_get_structure(message);
+        if (!s || !gst_structure_has_name(s, "missing-plugin"))
+            return;
+        GstCaps *caps = nullptr;
+        if (g_strcmp0(gst_structure_get_string(s, "type"), "decoder") != 0
+            || !gst_structure_get(s, "detail", GST_TYPE_CAPS, &caps, nullptr) || !caps)
+            return;
+        const GstStructure *kind = gst_caps_get_size(caps) > 0 ? gst_caps_get_structure(caps, 0) : nullptr;
+        if (kind && g_str_has_prefix(gst_structure_get_name(kind), "audio/"))
+            d->missingAudioDecoder = true;
+        else
+            d->missingOtherDecoder = true;
+        gst_caps_unref(caps);
         break;
     }
     case GST_MESSAGE_DURATION_CHANGED:

@@ -1,6 +1,7 @@
 #include "playback/mediapanel.h"
 #include "testsupport.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -20,6 +21,8 @@ private slots:
     void unplayableFileRaisesError_data();
     void unplayableFileRaisesError();
     void usableAfterError();
+    void pictureIsNotAudio_data();
+    void pictureIsNotAudio();
     void failureStaysReadable();
     void failureStaysWhileStopped();
     void longFailureFitsWithItsReason();
@@ -138,6 +141,47 @@ void TestGstEngine::usableAfterError()
     panel.play();
     QTRY_COMPARE_WITH_TIMEOUT(ends.count(), 1, 5000);
     QCOMPARE(errors.count(), 1);
+}
+
+void TestGstEngine::pictureIsNotAudio_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::newRow("gif") << QStringLiteral("gif");
+    QTest::newRow("png") << QStringLiteral("png");
+    QTest::newRow("jpeg") << QStringLiteral("jpg");
+}
+
+// A picture is told apart from audio without pulling in a video or picture
+// decoder: libav would stay in memory for the rest of the run.
+void TestGstEngine::pictureIsNotAudio()
+{
+    QFETCH(QString, format);
+    const QString path = m_dir.filePath(QStringLiteral("cover.") + format);
+    if (format == QLatin1String("gif")) {
+        // Qt writes no GIF: a 2x2 one, byte for byte.
+        QVERIFY(writeBytes(path, QByteArray::fromHex("47494638396102000200f00000ff000000000021f904000000000"
+                                                     "02c00000000020002000002028451003b")));
+    } else {
+        QImage picture(64, 64, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(path));
+    }
+    MediaPanel panel(GstEngine::Output::Silent);
+    QSignalSpy errors(&panel, &MediaComponent::error);
+    QSignalSpy ends(&panel, &MediaComponent::endOfStream);
+    panel.setFileName(QFile::encodeName(path));
+    panel.play();
+    QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 5000);
+    const QString message = errors.first().first().toString();
+    QVERIFY2(message.contains(QLatin1String("not an audio file")), qPrintable(message));
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    QVERIFY2(!mapped.contains("libavcodec"), "libav was loaded for a picture");
+    // And the next song plays.
+    panel.setFileName(QFile::encodeName(wav(QStringLiteral("after.wav"), 0.5)));
+    panel.play();
+    QTRY_COMPARE_WITH_TIMEOUT(ends.count(), 1, 5000);
 }
 
 void TestGstEngine::failureStaysReadable()
