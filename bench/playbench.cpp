@@ -1,13 +1,15 @@
 // What playing costs: the real main window and media panel in this process,
-// playing an MP3 through a silent clocked output (the automatic output would
-// measure the machine's sound server instead). Prints medians of fresh
-// processes:
+// playing an MP3 through a silent clocked output, or with --output auto
+// through the machine's own output (its sound server, when one runs).
+// Prints medians of fresh processes:
 //   rss_playing_mp3   resident memory 2 s into the song
-//   wakeups_playing   voluntary context switches a second, all threads, while it plays
+//   wakeups_playing   voluntary context switches a second, all threads, from
+//                     2 s to 7 s into the song
 //   first_sound_warm  Enter to the song playing, GStreamer's registry cache in place
 //   first_sound_cold  the same with an empty registry cache (first start after an install)
-// Enter comes one second after the window is shown, as a user's would.
-//   playbench [MP3]
+// Enter comes one second after the window is shown, as a user's would. With
+// no MP3 named, the test tone is played twelve times over (36 s).
+//   playbench [--output silent|auto] [MP3]
 #include "app/mainwindow.h"
 #include "playback/mediapanel.h"
 #include "playback/playbackcontroller.h"
@@ -50,14 +52,14 @@ long voluntarySwitches()
 }
 
 // One measurement in this process: prints "first_sound rss wakeups".
-int child(const QString &song)
+int child(const QString &song, GstEngine::Output output)
 {
     QTemporaryDir dir;
     QFile list(dir.filePath(QStringLiteral("songs.ini")));
     if (!list.open(QIODevice::WriteOnly) || list.write(QFile::encodeName(song) + "\r\n") < 0)
         return 1;
     list.close();
-    auto *panel = new MediaPanel(GstEngine::Output::Silent);
+    auto *panel = new MediaPanel(output);
     MainWindow window(panel, dir.path());
     window.show();
     QTimer::singleShot(0, &GstEngine::warmUp); // as the program does
@@ -78,8 +80,8 @@ int child(const QString &song)
         rss = rssMiB();
         before = voluntarySwitches();
     });
-    QTimer::singleShot(6000, [&] {
-        const double wakeups = (voluntarySwitches() - before) / 3.0;
+    QTimer::singleShot(8000, [&] {
+        const double wakeups = (voluntarySwitches() - before) / 5.0;
         std::printf("%.3f %.1f %.1f\n", firstSound, rss, wakeups);
         QCoreApplication::quit();
     });
@@ -98,14 +100,35 @@ int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (argc >= 3 && QByteArray(argv[1]) == "--child") {
+    if (argc >= 4 && QByteArray(argv[1]) == "--child") {
         QApplication app(argc, argv);
-        return child(QString::fromLocal8Bit(argv[2]));
+        return child(QString::fromLocal8Bit(argv[3]),
+                     QByteArray(argv[2]) == "auto" ? GstEngine::Output::Automatic : GstEngine::Output::Silent);
     }
     QCoreApplication app(argc, argv);
-    const QString song = argc >= 2 ? QString::fromLocal8Bit(argv[1])
-                                   : QStringLiteral(MUSICPLAYER_SOURCE_DIR "/tests/fixtures/tone.mp3");
+    QStringList args = app.arguments().mid(1);
+    QString output = QStringLiteral("silent");
+    if (args.size() >= 2 && args.first() == QLatin1String("--output")) {
+        output = args.at(1);
+        args = args.mid(2);
+    }
+    if ((output != QLatin1String("silent") && output != QLatin1String("auto")) || args.size() > 1) {
+        std::fprintf(stderr, "usage: playbench [--output silent|auto] [MP3]\n");
+        return 2;
+    }
     QTemporaryDir registries;
+    QString song;
+    if (!args.isEmpty()) {
+        song = args.first();
+    } else {
+        // MPEG audio frames follow one another: the tone, twelve times, is one longer song.
+        QFile tone(QStringLiteral(MUSICPLAYER_SOURCE_DIR "/tests/fixtures/tone.mp3"));
+        QFile longer(registries.filePath(QStringLiteral("tone36.mp3")));
+        if (!tone.open(QIODevice::ReadOnly) || !longer.open(QIODevice::WriteOnly)
+            || longer.write(tone.readAll().repeated(12)) < 0)
+            return 1;
+        song = longer.fileName();
+    }
     std::vector<double> warm, cold, rss, wakeups;
     const int runs = 5;
     for (int i = 0; i < 2 * runs; ++i) {
@@ -116,7 +139,7 @@ int main(int argc, char *argv[])
             env.insert(QStringLiteral("GST_REGISTRY_1_0"), registries.filePath(QStringLiteral("fresh%1.bin").arg(i)));
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), song});
+        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), output, song});
         if (!p.waitForFinished(30000) || p.exitCode() != 0) {
             std::fprintf(stderr, "playbench: a run failed\n");
             return 1;

@@ -6,6 +6,9 @@
 namespace {
 // Past the change, so that a timer firing on time never finds the old value.
 constexpr int MarginMs = 15;
+// A short song's handle moves every few milliseconds; it need not be
+// followed more often than the eye can tell.
+constexpr double ShortestPixelStep = 0.25;
 } // namespace
 
 QString clockText(double seconds)
@@ -20,7 +23,8 @@ int msUntilVisibleChange(double position, double length, int trackPixels)
     double until = std::floor(position) + 1 - position;
     if (length > 0 && trackPixels > 0) {
         const double perPixel = length / trackPixels;
-        until = std::min(until, (std::floor(position / perPixel) + 1) * perPixel - position);
+        const double pixel = (std::floor(position / perPixel) + 1) * perPixel - position;
+        until = std::min(until, std::max(pixel, ShortestPixelStep));
     }
     // Rounded to whole milliseconds first: 11 - 10.2 is a hair over 0.8.
     const int ms = int(std::ceil(std::round(std::min(until, 1.0) * 1e6) / 1e3));

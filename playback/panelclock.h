@@ -7,6 +7,7 @@ QString clockText(double seconds);
 
 // How long until what the panel shows of a playing song changes: the clock's
 // next whole second, or the seek bar's handle moving on to its next pixel
-// (trackPixels is how far the handle travels over the whole song). The panel
-// wakes then, a little after, instead of polling; at least once a second.
+// (trackPixels is how far the handle travels over the whole song), but not
+// more than four times a second for the handle. The panel wakes then, a
+// little after, instead of polling; at least once a second.
 int msUntilVisibleChange(double position, double length, int trackPixels);

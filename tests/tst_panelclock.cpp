@@ -34,7 +34,10 @@ private slots:
         QTest::newRow("next second first") << 10.2 << 240.0 << 150 << 815;
         QTest::newRow("right after a second") << 10.0 << 240.0 << 150 << 1015;
         // A short song on a wide bar: the handle moves first.
-        QTest::newRow("next pixel first") << 10.05 << 30.0 << 300 << 65;
+        QTest::newRow("next pixel first") << 10.2 << 30.0 << 40 << 315;
+        // ...but is followed four times a second at most.
+        QTest::newRow("pixels every 10 ms") << 10.05 << 30.0 << 3000 << 265;
+        QTest::newRow("clock before the quarter") << 10.9 << 30.0 << 3000 << 115;
         QTest::newRow("no length yet") << 3.5 << 0.0 << 150 << 515;
         QTest::newRow("no bar shown") << 3.5 << 240.0 << 0 << 515;
         QTest::newRow("before the start") << -0.2 << 240.0 << 150 << 1015;
@@ -52,11 +55,18 @@ private slots:
     }
 
     // Waking at the given time shows something new: the clock or the pixel.
+    void theWakeShowsAChange_data()
+    {
+        QTest::addColumn<double>("length");
+        QTest::addColumn<int>("track");
+        QTest::newRow("a long song") << 200.0 << 137;
+        QTest::newRow("a short song") << 3.0 << 150;
+    }
     void theWakeShowsAChange()
     {
-        const double length = 200.0;
-        const int track = 137;
-        for (double pos = 0.0; pos < length; pos += 0.37) {
+        QFETCH(double, length);
+        QFETCH(int, track);
+        for (double pos = 0.0; pos < length; pos += 0.037) {
             const double then = pos + msUntilVisibleChange(pos, length, track) / 1000.0;
             const bool clockMoved = int(then) != int(pos);
             const bool handleMoved = int(then / length * track) != int(pos / length * track);
