@@ -100,17 +100,8 @@ void steerRanks()
     setRank("openalsink", GST_RANK_NONE);
 }
 
-bool hasToken(const gchar *klass, const char *token)
-{
-    gchar **tokens = g_strsplit(klass ? klass : "", "/", -1);
-    bool found = false;
-    for (gchar **t = tokens; *t && !found; ++t)
-        found = g_strcmp0(*t, token) == 0;
-    g_strfreev(tokens);
-    return found;
-}
-
-// The media types an element's sink pads name, read from the caps' text.
+// The media types an element's sink pads name, read from the caps' text, so
+// that nothing is parsed for an element that goes.
 std::vector<std::string> sinkKinds(GstElementFactory *factory)
 {
     std::vector<std::string> kinds;
@@ -130,11 +121,8 @@ std::vector<std::string> sinkKinds(GstElementFactory *factory)
     return kinds;
 }
 
-// Whether every kind of stream the element takes is a picture: read from the
-// caps' text, so that nothing is parsed for an element that goes.
-bool takesOnlyPictures(GstElementFactory *factory)
+bool onlyPictures(const std::vector<std::string> &kinds)
 {
-    const std::vector<std::string> kinds = sinkKinds(factory);
     return !kinds.empty() && std::all_of(kinds.begin(), kinds.end(), [](const std::string &kind) {
         return kind.rfind("image/", 0) == 0 || kind == "video/x-raw";
     });
@@ -143,20 +131,34 @@ bool takesOnlyPictures(GstElementFactory *factory)
 // What a player of audio files can use: its sources, containers, parsers,
 // audio decoders, converters and outputs, and GStreamer's generic bins. Told
 // by each element's class, so it holds wherever Debian packages the element.
-bool playerNeeds(GstElementFactory *factory)
+bool playerNeeds(GstElementFactory *factory, const std::vector<std::string> &kinds)
 {
     const gchar *klass = gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS);
-    auto has = [klass](const char *token) { return hasToken(klass, token); };
+    gchar **split = g_strsplit(klass ? klass : "", "/", -1);
+    const std::set<std::string> tokens(split, split + g_strv_length(split));
+    g_strfreev(split);
+    auto has = [&tokens](const char *token) { return tokens.count(token) > 0; };
     for (const char *unused : {"Video", "Image", "Subtitle", "Encoder", "Muxer", "Payloader", "Depayloader", "Network"})
         if (has(unused))
             return false;
     if (has("Demuxer"))
-        return !takesOnlyPictures(factory);
+        return !onlyPictures(kinds);
     if (has("Generic"))
         return true;
     if (has("Audio"))
         return has("Decoder") || has("Parser") || has("Sink") || has("Converter") || has("Effect");
     return (has("Source") && has("File")) || g_strcmp0(klass, "Sink") == 0;
+}
+
+// Removes the registry's features of one type that keep() turns down.
+template<typename Keep>
+void removeFeatures(GstRegistry *registry, GType type, Keep keep)
+{
+    GList *features = gst_registry_get_feature_list(registry, type);
+    for (GList *l = features; l; l = l->next)
+        if (!keep(GST_PLUGIN_FEATURE(l->data)))
+            gst_registry_remove_feature(registry, GST_PLUGIN_FEATURE(l->data));
+    gst_plugin_feature_list_free(features);
 }
 
 // GStreamer's registry holds every installed element, well over a thousand;
@@ -169,31 +171,21 @@ void pruneRegistry()
 {
     GstRegistry *registry = gst_registry_get();
     std::set<std::string> taken;
-    GList *factories = gst_registry_get_feature_list(registry, GST_TYPE_ELEMENT_FACTORY);
-    for (GList *l = factories; l; l = l->next) {
-        auto *factory = GST_ELEMENT_FACTORY(l->data);
-        if (!playerNeeds(factory)) {
-            gst_registry_remove_feature(registry, GST_PLUGIN_FEATURE(factory));
-            continue;
-        }
-        for (std::string &kind : sinkKinds(factory))
-            taken.insert(std::move(kind));
-    }
-    gst_plugin_feature_list_free(factories);
-    GList *finders = gst_registry_get_feature_list(registry, GST_TYPE_TYPE_FIND_FACTORY);
-    for (GList *l = finders; l; l = l->next) {
-        GstCaps *caps = gst_type_find_factory_get_caps(GST_TYPE_FIND_FACTORY(l->data));
-        bool used = false;
-        for (guint i = 0; caps && i < gst_caps_get_size(caps) && !used; ++i)
-            used = taken.count(gst_structure_get_name(gst_caps_get_structure(caps, i))) > 0;
-        if (!used)
-            gst_registry_remove_feature(registry, GST_PLUGIN_FEATURE(l->data));
-    }
-    gst_plugin_feature_list_free(finders);
-    GList *providers = gst_registry_get_feature_list(registry, GST_TYPE_DEVICE_PROVIDER_FACTORY);
-    for (GList *l = providers; l; l = l->next)
-        gst_registry_remove_feature(registry, GST_PLUGIN_FEATURE(l->data));
-    gst_plugin_feature_list_free(providers);
+    removeFeatures(registry, GST_TYPE_ELEMENT_FACTORY, [&taken](GstPluginFeature *feature) {
+        std::vector<std::string> kinds = sinkKinds(GST_ELEMENT_FACTORY(feature));
+        if (!playerNeeds(GST_ELEMENT_FACTORY(feature), kinds))
+            return false;
+        taken.insert(kinds.begin(), kinds.end());
+        return true;
+    });
+    removeFeatures(registry, GST_TYPE_TYPE_FIND_FACTORY, [&taken](GstPluginFeature *feature) {
+        GstCaps *caps = gst_type_find_factory_get_caps(GST_TYPE_FIND_FACTORY(feature));
+        for (guint i = 0; caps && i < gst_caps_get_size(caps); ++i)
+            if (taken.count(gst_structure_get_name(gst_caps_get_structure(caps, i))))
+                return true;
+        return false;
+    });
+    removeFeatures(registry, GST_TYPE_DEVICE_PROVIDER_FACTORY, [](GstPluginFeature *) { return false; });
     GList *plugins = gst_registry_get_plugin_list(registry);
     for (GList *l = plugins; l; l = l->next) {
         auto *plugin = GST_PLUGIN(l->data);

@@ -174,9 +174,8 @@ void TestGstEngine::pictureIsNotAudio()
     QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 5000);
     const QString message = errors.first().first().toString();
     QVERIFY2(message.contains(QLatin1String("not an audio file")), qPrintable(message));
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    QVERIFY(maps.open(QIODevice::ReadOnly));
-    const QByteArray mapped = maps.readAll();
+    const QByteArray mapped = readBytes(QStringLiteral("/proc/self/maps"));
+    QVERIFY(!mapped.isEmpty());
     QVERIFY2(!mapped.contains("libavcodec"), "libav was loaded for a picture");
     // And the next song plays.
     panel.setFileName(QFile::encodeName(wav(QStringLiteral("after.wav"), 0.5)));
