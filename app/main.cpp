@@ -7,6 +7,7 @@
 #include "ui/appicon.h"
 #include "ui/apptitle.h"
 #include "ui/clickablelabel.h"
+#include "ui/lazyiconstyle.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -54,6 +55,8 @@ int main(int argc, char *argv[])
     }
 
     QApplication app(argc, argv);
+    // The style the user chose, with its icons read only once shown.
+    QApplication::setStyle(new LazyIconStyle(QApplication::style()->name()));
     installAccessibleFactories();
     QGuiApplication::setWindowIcon(appIcon());
     QGuiApplication::setDesktopFileName(QStringLiteral("musicplayer"));
