@@ -1,11 +1,9 @@
 #include "ui/lazyiconstyle.h"
 
 #include <QIconEngine>
-#include <QPainter>
 #include <QPointer>
 #include <QStyleOption>
 
-#include <memory>
 #include <optional>
 
 namespace {
@@ -58,8 +56,7 @@ private:
                 option.direction = *m_direction;
                 given = &option;
             }
-            m_icon = std::make_shared<QIcon>(m_style ? m_style->standardIcon(m_which, given, m_widget.data())
-                                                     : QIcon());
+            m_icon = m_style ? m_style->standardIcon(m_which, given, m_widget.data()) : QIcon();
         }
         return *m_icon;
     }
@@ -68,7 +65,7 @@ private:
     QStyle::StandardPixmap m_which;
     QPointer<const QWidget> m_widget;
     std::optional<Qt::LayoutDirection> m_direction;
-    std::shared_ptr<QIcon> m_icon; // shared by clones once made
+    std::optional<QIcon> m_icon;
 };
 
 } // namespace
