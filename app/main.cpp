@@ -1,9 +1,10 @@
 #include "app/commandline.h"
 #include "app/mainwindow.h"
 #include "app/mprisservice.h"
+#include "app/player.h"
 #include "app/programfolder.h"
+#include "app/singleinstance.h"
 #include "playback/mediapanel.h"
-#include "playlist/playlisteditor.h"
 #include "ui/appicon.h"
 #include "ui/apptitle.h"
 #include "ui/clickablelabel.h"
@@ -11,8 +12,6 @@
 
 #include <QApplication>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QThread>
 #include <QTimer>
 #include <QMessageBox>
 
@@ -25,19 +24,6 @@ QByteArray currentFolder()
 {
     char buffer[PATH_MAX];
     return ::getcwd(buffer, sizeof buffer) ? QByteArray(buffer) : QByteArray("/");
-}
-
-// Takes the player's name on the session bus; false when another player has
-// it (or there is no bus).
-bool takeBusName()
-{
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        return false;
-    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = bus.interface()->registerService(
-        MprisService::ServiceName, QDBusConnectionInterface::DontQueueService,
-        QDBusConnectionInterface::DontAllowReplacement);
-    return reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered;
 }
 
 } // namespace
@@ -62,16 +48,9 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("musicplayer"));
 
     // One player on the desktop: a second start hands its files to the first.
-    const bool onBus = QDBusConnection::sessionBus().isConnected();
-    const bool ownsName = onBus && takeBusName();
-    if (onBus && !ownsName) {
-        for (int attempt = 0; attempt < 30; ++attempt) { // the first may still be starting
-            if (handToRunningPlayer(command.paths))
-                return 0;
-            QThread::msleep(100);
-        }
-        // It never answered: this one runs on its own, off the bus.
-    }
+    const InstanceRole role = claimInstance(command.paths);
+    if (role == InstanceRole::HandedOver)
+        return 0;
 
     const QString folder = programFolder();
     if (folder.isEmpty()) {
@@ -81,16 +60,19 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    auto *media = new MediaPanel;
-    MainWindow window(media, folder);
-    MprisService mpris(window, *media);
-    if (ownsName)
+    auto *media = new MediaPanel; // the window takes it
+    Player player(*media, folder);
+    MainWindow window(player);
+    MprisService mpris(player.session(), player.playback(), player.editor(), *media);
+    QObject::connect(&mpris, &MprisService::raiseRequested, &window, &MainWindow::raiseWindow);
+    QObject::connect(&mpris, &MprisService::quitRequested, &window, &MainWindow::quit);
+    if (role == InstanceRole::First)
         mpris.registerOn(QDBusConnection::sessionBus().name());
     window.centreOnScreen();
     window.show();
     // Once the window is up, GStreamer starts beside it, ready for the first Enter.
     QTimer::singleShot(0, &GstEngine::warmUp);
     if (!command.paths.empty())
-        window.editor()->addPaths(command.paths, true);
+        player.editor().addPaths(command.paths, true);
     return app.exec();
 }

@@ -3,10 +3,11 @@
 #include "about/aboutwindow.h"
 #include "about/registrystandin.h"
 #include "app/panelfold.h"
+#include "app/player.h"
 #include "playback/mediacomponent.h"
-#include "playback/randomsource.h"
 #include "playlist/folderwindow.h"
 #include "playlist/playlisteditor.h"
+#include "playlist/playlistsession.h"
 #include "ui/appicon.h"
 #include "ui/clickablelabel.h"
 #include "ui/look.h"
@@ -109,10 +110,9 @@ bool isListCommandKey(int key)
 
 } // namespace
 
-MainWindow::MainWindow(MediaComponent *media, const QString &folder, std::unique_ptr<RandomSource> random,
-                       QWidget *parent)
-    : QMainWindow(parent), m_store(folder), m_random(random ? std::move(random) : std::make_unique<DefaultRandom>()),
-      m_media(media), m_exit([] { QCoreApplication::quit(); })
+MainWindow::MainWindow(Player &player, QWidget *parent)
+    : QMainWindow(parent), m_player(player), m_session(&player.session()), m_media(&player.media()),
+      m_playback(&player.playback()), m_editor(&player.editor()), m_exit([] { QCoreApplication::quit(); })
 {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("Music Player"));
@@ -128,12 +128,10 @@ MainWindow::MainWindow(MediaComponent *media, const QString &folder, std::unique
     m_introTimer = tickTimer(this, "introTimer");
     m_marqueeTimer = tickTimer(this, "marqueeTimer");
 
-    m_playback = new PlaybackController(*this, m_playlist.songs(), *m_media, *m_random, this);
-    m_editor = new PlaylistEditor(*this, m_store, m_playlist.songs(), this);
     m_editor->setDialogParent(this);
     connectCommands();
 
-    loadPlaylist();
+    m_session->reload(false);
 }
 
 MainWindow::~MainWindow()
@@ -182,7 +180,8 @@ void MainWindow::buildControls()
 
     m_playlistView = new QListView(m_listFrame);
     m_playlistView->setObjectName(QStringLiteral("playlistView"));
-    m_playlistView->setModel(m_playlist.model());
+    m_playlistView->setModel(m_session->model());
+    m_playlistView->setSelectionModel(m_session->selectionModel()); // what plays next counts from it
     m_playlistView->setSelectionMode(QAbstractItemView::SingleSelection);
     m_playlistView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_playlistView->setUniformItemSizes(true); // keeps a 10001-entry layout cheap
@@ -265,17 +264,18 @@ void MainWindow::connectCommands()
     connect(m_closePlaylistLabel, &ClickableLabel::clicked, this, &MainWindow::foldPanel);
     connect(m_showPlaylistLabel, &ClickableLabel::clicked, this, &MainWindow::unfoldPanel);
     connect(m_addFolderLabel, &ClickableLabel::clicked, this, &MainWindow::onAddFolder);
-    connect(m_marqueeTimer, &QTimer::timeout, m_playback, &PlaybackController::onMarqueeTick);
+    connect(m_marqueeTimer, &QTimer::timeout, &m_player.marquee(), &NowPlayingMarquee::tick);
     connect(m_introTimer, &QTimer::timeout, m_playback, &PlaybackController::onIntroTick);
     connect(m_playlistView, &QListView::doubleClicked, m_playback,
             [this] { m_playback->startSong(PlaybackController::Caller::DoubleClick); });
 
-    connect(m_playback, &PlaybackController::captionChanged, m_nowPlayingLabel, &QLabel::setText);
+    connect(&m_player.marquee(), &NowPlayingMarquee::captionChanged, m_nowPlayingLabel, &QLabel::setText);
     connect(m_playback, &PlaybackController::checkMarksChanged, this, &MainWindow::showCheckMarks);
     connect(m_playback, &PlaybackController::message, this, &MainWindow::showMessage);
-    connect(m_playback, &PlaybackController::deleteRequested, m_editor, &PlaylistEditor::deleteSelected);
-    connect(m_editor, &PlaylistEditor::songOpened, m_playback, &PlaybackController::playOpenedSong);
     connect(m_editor, &PlaylistEditor::message, this, &MainWindow::showMessage);
+    connect(m_session, &PlaylistSession::loaded, this, &MainWindow::showLoaded);
+    connect(m_session, &PlaylistSession::rowSelected, m_playlistView,
+            [this](const QModelIndex &index) { m_playlistView->scrollTo(index); });
 }
 
 void MainWindow::showCheckMarks(const PlaybackController::Modes &marks)
@@ -285,44 +285,13 @@ void MainWindow::showCheckMarks(const PlaybackController::Modes &marks)
     m_randomPlayAction->setChecked(marks.random);
 }
 
-void MainWindow::loadPlaylist()
+void MainWindow::showLoaded(const StoreResult &result)
 {
     m_showPlaylistLabel->hide();
     m_closePlaylistLabel->show();
-    const StoreResult loaded = m_playlist.load(m_store);
-    m_clearListAction->setEnabled(m_playlist.count() > 0);
-    if (!loaded.ok())
-        showMessage(tr("The playlist %1 cannot be read: %2").arg(loaded.file, loaded.reason));
-    emit playlistLoaded();
-}
-
-void MainWindow::reloadPlaylist(bool clearFirst)
-{
-    if (clearFirst)
-        m_playlist.clear();
-    loadPlaylist();
-}
-
-int MainWindow::entryCount() const
-{
-    return m_playlist.count();
-}
-
-int MainWindow::selectedRow() const
-{
-    const QModelIndexList rows = m_playlistView->selectionModel()->selectedRows();
-    return rows.isEmpty() ? -1 : rows.first().row();
-}
-
-void MainWindow::selectRow(int row)
-{
-    const QModelIndex index = m_playlist.model()->index(row, 0);
-    if (!index.isValid()) {
-        m_playlistView->selectionModel()->clearSelection();
-        return;
-    }
-    m_playlistView->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-    m_playlistView->scrollTo(index);
+    m_clearListAction->setEnabled(m_session->entryCount() > 0);
+    if (!result.ok())
+        showMessage(tr("The playlist %1 cannot be read: %2").arg(result.file, result.reason));
 }
 
 void MainWindow::centreOnScreen()
@@ -409,9 +378,17 @@ bool MainWindow::filterListKey(QEvent *event)
         m_pressedListKey = key->key();
     } else if (m_pressedListKey == key->key()) {
         m_pressedListKey = 0;
-        m_playback->onListKeyReleased(key->key());
+        onListKeyReleased(key->key());
     }
     return false;
+}
+
+void MainWindow::onListKeyReleased(int key)
+{
+    if (key == Qt::Key_Delete)
+        m_editor->deleteSelected();
+    else
+        m_playback->startSong(PlaybackController::Caller::Enter);
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)

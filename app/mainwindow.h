@@ -1,11 +1,7 @@
 #pragma once
 
 #include "playback/playbackcontroller.h"
-#include "playback/randomsource.h"
 #include "playlist/folderwindow.h"
-#include "playlist/playlist.h"
-#include "playlist/playliststore.h"
-#include "playlist/playlistview.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -16,7 +12,10 @@
 class AboutOpener;
 class ClickableLabel;
 class MediaComponent;
+class Player;
 class PlaylistEditor;
+class PlaylistSession;
+struct StoreResult;
 class QAction;
 class QFrame;
 class QLabel;
@@ -25,29 +24,18 @@ class QMenu;
 class QTimer;
 
 // The main window: media panel, playlist, now-playing caption and menus. It
-// builds the controls, shows what the controllers report, and wires every
-// command to the controller that carries it out.
-class MainWindow : public QMainWindow, public PlaylistView
+// shows the player's session (its list and selection) and what the
+// controllers report, and wires every command to the object that carries it
+// out. It reads the playlist when it is made, as its load does.
+class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
-    // media is the component to embed; folder holds songs.ini; random is the
-    // run's one generator (a fixed seed when none is given).
-    MainWindow(MediaComponent *media, const QString &folder, std::unique_ptr<RandomSource> random = nullptr,
-               QWidget *parent = nullptr);
+    // Embeds the player's media component.
+    explicit MainWindow(Player &player, QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    // Appends the playlist file's entries to the list; reloadPlaylist()
-    // empties the list first where the list should show just the file.
-    void loadPlaylist();
-
-    int entryCount() const override;
-    int selectedRow() const override;
-    void selectRow(int row) override;
-    void reloadPlaylist(bool clearFirst) override;
-
-    QString folder() const { return m_store.folder(); }
-    const Playlist &playlist() const { return m_playlist; }
+    PlaylistSession *session() const { return m_session; }
     PlaybackController *playback() const { return m_playback; }
     PlaylistEditor *editor() const { return m_editor; }
     // The About opener, made by the first About Player.
@@ -72,10 +60,6 @@ public:
     // What the Exit commands call after closing every window.
     void setExitHandler(std::function<void()> handler) { m_exit = std::move(handler); }
 
-signals:
-    // The list was read from songs.ini again.
-    void playlistLoaded();
-
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -86,14 +70,15 @@ private:
     void connectCommands();
     QAction *addMenuItem(QMenu *menu, const char *name, const QString &caption, const QKeySequence &shortcut);
     void showCheckMarks(const PlaybackController::Modes &marks);
+    void showLoaded(const StoreResult &result);
+    void onListKeyReleased(int key);
     bool filterListKey(QEvent *event);
 
-    PlaylistStore m_store;
-    Playlist m_playlist;
-    std::unique_ptr<RandomSource> m_random;
+    Player &m_player;
+    PlaylistSession *m_session;
     MediaComponent *m_media;
-    PlaybackController *m_playback = nullptr;
-    PlaylistEditor *m_editor = nullptr;
+    PlaybackController *m_playback;
+    PlaylistEditor *m_editor;
     std::unique_ptr<AboutOpener> m_about;
     QPointer<FolderWindow> m_folderWindow;
     std::function<void()> m_exit;

@@ -1,21 +1,19 @@
 #include "app/mprisservice.h"
 
-#include "app/mainwindow.h"
 #include "playback/mediacomponent.h"
 #include "playback/playbackcontroller.h"
 #include "playlist/playlisteditor.h"
+#include "playlist/playlistsession.h"
 #include "playlist/songtitle.h"
 #include "ui/apptitle.h"
 
 #include <QDBusConnection>
-#include <QDBusInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
-#include <QDBusReply>
-#include <QMetaProperty>
 #include <QUrl>
 
 #include <cmath>
+
 
 const QString MprisService::ServiceName = QStringLiteral("org.mpris.MediaPlayer2.musicplayer");
 const QString MprisService::ObjectPath = QStringLiteral("/org/mpris/MediaPlayer2");
@@ -25,21 +23,22 @@ namespace {
 
 const QString RootInterface = QStringLiteral("org.mpris.MediaPlayer2");
 const QString PlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
-constexpr double MicrosecondsPerSecond = 1e6;
+constexpr qlonglong MicrosecondsPerMs = 1000;
 
-qlonglong microseconds(double seconds)
+// D-Bus speaks microseconds; the player, milliseconds.
+qlonglong microseconds(qint64 ms)
 {
-    return qlonglong(std::llround(seconds * MicrosecondsPerSecond));
+    return qlonglong(ms) * MicrosecondsPerMs;
 }
 
 } // namespace
 
-MprisService::MprisService(MainWindow &window, MediaComponent &media)
-    : QObject(&window), m_window(window), m_media(media)
+MprisService::MprisService(PlaylistSession &session, PlaybackController &playback, PlaylistEditor &editor,
+                           MediaComponent &media, QObject *parent)
+    : QObject(parent), m_session(session), m_playback(playback), m_editor(editor), m_media(media),
+      m_root(new MprisRootAdaptor(this)), m_player(new MprisPlayerAdaptor(this))
 {
     qDBusRegisterMetaType<QList<QByteArray>>();
-    new MprisRootAdaptor(this);
-    new MprisPlayerAdaptor(this);
     new InstanceAdaptor(this);
 
     const QStringList status{"PlaybackStatus", "CanPlay", "CanPause", "CanSeek"};
@@ -48,14 +47,13 @@ MprisService::MprisService(MainWindow &window, MediaComponent &media)
             [this] { announce(PlayerInterface, {"Metadata", "CanSeek"}); });
     connect(&m_media, &MediaComponent::tagsChanged, this, [this] { announce(PlayerInterface, {"Metadata"}); });
     connect(&m_media, &MediaComponent::volumeChanged, this, [this] { announce(PlayerInterface, {"Volume"}); });
-    PlaybackController *playback = m_window.playback();
-    connect(playback, &PlaybackController::songStarted, this, [this] {
+    connect(&m_playback, &PlaybackController::songStarted, this, [this] {
         ++m_track;
         announce(PlayerInterface, {"Metadata", "CanGoNext", "CanGoPrevious", "CanPlay"});
     });
-    connect(&m_window, &MainWindow::playlistLoaded, this,
+    connect(&m_session, &PlaylistSession::loaded, this,
             [this] { announce(PlayerInterface, {"CanGoNext", "CanGoPrevious", "CanPlay", "CanPause"}); });
-    connect(playback, &PlaybackController::checkMarksChanged, this,
+    connect(&m_playback, &PlaybackController::checkMarksChanged, this,
             [this] { announce(PlayerInterface, {"LoopStatus", "Shuffle"}); });
 }
 
@@ -81,7 +79,7 @@ QString MprisService::playbackStatus() const
 
 QDBusObjectPath MprisService::trackId() const
 {
-    if (m_window.playback()->currentFile().isEmpty())
+    if (m_playback.currentFile().isEmpty())
         return QDBusObjectPath(QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack"));
     return QDBusObjectPath(QStringLiteral("/org/tidewateraudio/musicplayer/track/%1").arg(m_track));
 }
@@ -90,7 +88,7 @@ QVariantMap MprisService::metadata() const
 {
     QVariantMap map;
     map.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(trackId()));
-    const QByteArray file = m_window.playback()->currentFile();
+    const QByteArray file = m_playback.currentFile();
     if (file.isEmpty())
         return map;
     // The URL of the file's own bytes: a name that is not UTF-8 survives.
@@ -108,16 +106,10 @@ QVariantMap MprisService::metadata() const
 
 void MprisService::announce(const QString &interface, const QStringList &names)
 {
-    if (m_connection.isEmpty())
-        return;
-    QObject *adaptor = nullptr;
-    for (QObject *child : children()) {
-        const QMetaObject *meta = child->metaObject();
-        const int info = meta->indexOfClassInfo("D-Bus Interface");
-        if (info >= 0 && QLatin1String(meta->classInfo(info).value()) == interface)
-            adaptor = child;
-    }
-    if (!adaptor)
+    QObject *adaptor = interface == PlayerInterface ? static_cast<QObject *>(m_player)
+                       : interface == RootInterface ? static_cast<QObject *>(m_root)
+                                                    : nullptr;
+    if (m_connection.isEmpty() || !adaptor)
         return;
     QVariantMap changed;
     for (const QString &name : names)
@@ -144,12 +136,12 @@ QStringList MprisRootAdaptor::supportedMimeTypes() const
 
 void MprisRootAdaptor::Raise()
 {
-    m_service->window().raiseWindow();
+    emit m_service->raiseRequested();
 }
 
 void MprisRootAdaptor::Quit()
 {
-    m_service->window().quit();
+    emit m_service->quitRequested();
 }
 
 MprisPlayerAdaptor::MprisPlayerAdaptor(MprisService *service) : QDBusAbstractAdaptor(service), m_service(service)
@@ -160,27 +152,27 @@ MprisPlayerAdaptor::MprisPlayerAdaptor(MprisService *service) : QDBusAbstractAda
 
 QString MprisPlayerAdaptor::loopStatus() const
 {
-    return m_service->window().playback()->modes().repeat ? QStringLiteral("Track") : QStringLiteral("None");
+    return m_service->playback().modes().repeat ? QStringLiteral("Track") : QStringLiteral("None");
 }
 
 void MprisPlayerAdaptor::setLoopStatus(const QString &status)
 {
     // No loop over the whole list: Playlist is taken as None.
     const bool repeat = status == QLatin1String("Track");
-    if (m_service->window().playback()->modes().repeat != repeat)
-        m_service->window().playback()->toggleRepeat();
+    if (m_service->playback().modes().repeat != repeat)
+        m_service->playback().toggleRepeat();
 }
 
 bool MprisPlayerAdaptor::shuffle() const
 {
-    return m_service->window().playback()->modes().random;
+    return m_service->playback().modes().random;
 }
 
 void MprisPlayerAdaptor::setShuffle(bool on)
 {
     // Random Play toggles by its mark, which Intro Play may have cleared
     // while the mode stayed on: at most two toggles bring the mode round.
-    PlaybackController *playback = m_service->window().playback();
+    PlaybackController *playback = &m_service->playback();
     for (int i = 0; i < 2 && playback->modes().random != on; ++i)
         playback->toggleRandomPlay();
 }
@@ -202,17 +194,17 @@ qlonglong MprisPlayerAdaptor::position() const
 
 bool MprisPlayerAdaptor::canGoNext() const
 {
-    return m_service->window().entryCount() > 0;
+    return m_service->session().entryCount() > 0;
 }
 
 bool MprisPlayerAdaptor::canGoPrevious() const
 {
-    return m_service->window().entryCount() > 0;
+    return m_service->session().entryCount() > 0;
 }
 
 bool MprisPlayerAdaptor::canPlay() const
 {
-    return m_service->window().entryCount() > 0 || !m_service->media().fileName().isEmpty();
+    return m_service->session().entryCount() > 0 || !m_service->media().fileName().isEmpty();
 }
 
 bool MprisPlayerAdaptor::canPause() const
@@ -227,12 +219,12 @@ bool MprisPlayerAdaptor::canSeek() const
 
 void MprisPlayerAdaptor::Next()
 {
-    m_service->window().playback()->next();
+    m_service->playback().next();
 }
 
 void MprisPlayerAdaptor::Previous()
 {
-    m_service->window().playback()->previous();
+    m_service->playback().previous();
 }
 
 void MprisPlayerAdaptor::Pause()
@@ -246,35 +238,35 @@ void MprisPlayerAdaptor::PlayPause()
     if (m_service->media().state() == MediaComponent::State::Playing)
         m_service->media().pause();
     else
-        m_service->window().playback()->playOrResume();
+        m_service->playback().playOrResume();
 }
 
 void MprisPlayerAdaptor::Stop()
 {
-    m_service->window().playback()->stop();
+    m_service->playback().stop();
 }
 
 void MprisPlayerAdaptor::Play()
 {
-    m_service->window().playback()->playOrResume();
+    m_service->playback().playOrResume();
 }
 
 void MprisPlayerAdaptor::Seek(qlonglong offset)
 {
     if (!canSeek())
         return;
-    const double to = qBound(0.0, m_service->media().currentPosition() + offset / MicrosecondsPerSecond,
-                             double(m_service->media().duration()));
-    m_service->media().seek(float(to));
+    const qint64 to =
+        qBound<qint64>(0, m_service->media().currentPosition() + offset / MicrosecondsPerMs, m_service->media().duration());
+    m_service->media().seek(to);
     emit m_service->seeked(microseconds(to));
 }
 
 void MprisPlayerAdaptor::SetPosition(const QDBusObjectPath &track, qlonglong position)
 {
-    const double to = position / MicrosecondsPerSecond;
-    if (!canSeek() || track != m_service->trackId() || to < 0 || to > m_service->media().duration())
+    const qint64 to = position / MicrosecondsPerMs;
+    if (!canSeek() || track != m_service->trackId() || position < 0 || to > m_service->media().duration())
         return;
-    m_service->media().seek(float(to));
+    m_service->media().seek(to);
     emit m_service->seeked(position);
 }
 
@@ -284,25 +276,14 @@ void MprisPlayerAdaptor::OpenUri(const QString &uri)
     if (!url.isLocalFile())
         return;
     const QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
-    m_service->window().editor()->addPaths({path}, true);
+    m_service->editor().addPaths({path}, true);
 }
 
 InstanceAdaptor::InstanceAdaptor(MprisService *service) : QDBusAbstractAdaptor(service), m_service(service) {}
 
 void InstanceAdaptor::Open(const QList<QByteArray> &paths)
 {
-    m_service->window().raiseWindow();
+    emit m_service->raiseRequested();
     if (!paths.isEmpty())
-        m_service->window().editor()->addPaths(std::vector<QByteArray>(paths.begin(), paths.end()), true);
-}
-
-bool handToRunningPlayer(const std::vector<QByteArray> &paths)
-{
-    qDBusRegisterMetaType<QList<QByteArray>>();
-    QDBusInterface running(MprisService::ServiceName, MprisService::ObjectPath, MprisService::InstanceInterface,
-                           QDBusConnection::sessionBus());
-    running.setTimeout(5000);
-    const QDBusMessage reply =
-        running.call(QStringLiteral("Open"), QVariant::fromValue(QList<QByteArray>(paths.begin(), paths.end())));
-    return reply.type() == QDBusMessage::ReplyMessage;
+        m_service->editor().addPaths(std::vector<QByteArray>(paths.begin(), paths.end()), true);
 }

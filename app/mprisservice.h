@@ -9,11 +9,17 @@
 
 #include <vector>
 
-class MainWindow;
 class MediaComponent;
+class MprisPlayerAdaptor;
+class MprisRootAdaptor;
+class PlaybackController;
+class PlaylistEditor;
+class PlaylistSession;
 
 // The player on the session bus: MPRIS2 for the desktop's media keys and
 // sound menu, and a method of its own that a second start hands its files to.
+// Made from the playlist session and the controllers; what only a window can
+// do (raise, quit) it asks for in signals.
 class MprisService : public QObject
 {
     Q_OBJECT
@@ -22,12 +28,15 @@ public:
     static const QString ObjectPath;   // /org/mpris/MediaPlayer2
     static const QString InstanceInterface;
 
-    MprisService(MainWindow &window, MediaComponent &media);
+    MprisService(PlaylistSession &session, PlaybackController &playback, PlaylistEditor &editor,
+                 MediaComponent &media, QObject *parent = nullptr);
 
     // Puts the objects on the bus (the name is taken by the caller).
     bool registerOn(const QString &connectionName);
 
-    MainWindow &window() { return m_window; }
+    PlaylistSession &session() { return m_session; }
+    PlaybackController &playback() { return m_playback; }
+    PlaylistEditor &editor() { return m_editor; }
     MediaComponent &media() { return m_media; }
     QVariantMap metadata() const;
     QString playbackStatus() const;
@@ -38,10 +47,16 @@ public:
 
 signals:
     void seeked(qlonglong position);
+    void raiseRequested();
+    void quitRequested();
 
 private:
-    MainWindow &m_window;
+    PlaylistSession &m_session;
+    PlaybackController &m_playback;
+    PlaylistEditor &m_editor;
     MediaComponent &m_media;
+    MprisRootAdaptor *m_root;
+    MprisPlayerAdaptor *m_player;
     QString m_connection;
     int m_track = 0; // counts songs started, for the track's id
 };
@@ -152,7 +167,3 @@ public slots:
 private:
     MprisService *m_service;
 };
-
-// Asks a running player to take paths (raises it when there are none).
-// False when no player answers on the session bus.
-bool handToRunningPlayer(const std::vector<QByteArray> &paths);

@@ -11,6 +11,7 @@
 // no MP3 named, the test tone is played twelve times over (36 s).
 //   playbench [--output silent|auto] [MP3]
 #include "app/mainwindow.h"
+#include "app/player.h"
 #include "playback/mediapanel.h"
 #include "playback/playbackcontroller.h"
 
@@ -60,7 +61,8 @@ int child(const QString &song, GstEngine::Output output)
         return 1;
     list.close();
     auto *panel = new MediaPanel(output);
-    MainWindow window(panel, dir.path());
+    Player player(*panel, dir.path());
+    MainWindow window(player);
     window.show();
     QTimer::singleShot(0, &GstEngine::warmUp); // as the program does
     QElapsedTimer enter;
@@ -70,7 +72,7 @@ int child(const QString &song, GstEngine::Output output)
             firstSound = enter.nsecsElapsed() / 1e6;
     });
     QTimer::singleShot(1000, [&] {
-        window.selectRow(0);
+        window.session()->selectRow(0);
         enter.start();
         window.playback()->startSong(PlaybackController::Caller::Enter);
     });

@@ -1,5 +1,6 @@
 // Prints one figure a line as "name: value unit".
 #include "app/mainwindow.h"
+#include "app/player.h"
 #include "playback/mediapanel.h"
 #include "playlist/playlisteditor.h"
 #include "playlist/playliststore.h"
@@ -65,19 +66,21 @@ int main(int argc, char *argv[])
     QTemporaryDir dir;
     writePlaylist(dir.path(), 10001);
 
-    MainWindow window(new MediaPanel, dir.path());
+    auto *panel = new MediaPanel;
+    Player player(*panel, dir.path());
+    MainWindow window(player);
     auto *list = window.findChild<QListView *>(QStringLiteral("playlistView"));
     window.show();
     QCoreApplication::processEvents();
 
-    const double reload = medianMs(51, [&] { window.reloadPlaylist(true); }, [&] {
-        window.reloadPlaylist(true);
+    const double reload = medianMs(51, [&] { window.session()->reload(true); }, [&] {
+        window.session()->reload(true);
         list->doItemsLayout();
     });
     std::printf("reload_10001: %.3f ms\n", reload);
 
     const double repaint = medianMs(51, [] {}, [&] {
-        window.reloadPlaylist(true);
+        window.session()->reload(true);
         list->doItemsLayout();
         list->viewport()->repaint();
     });
@@ -91,8 +94,8 @@ int main(int argc, char *argv[])
     // Delete one entry: rewrite of songs.ini (flushed to disk) and reload.
     const double del = medianMs(31, [&] {
         writePlaylist(dir.path(), 10001);
-        window.reloadPlaylist(true);
-        window.selectRow(5000);
+        window.session()->reload(true);
+        window.session()->selectRow(5000);
     }, [&] {
         window.editor()->deleteSelected();
         list->doItemsLayout();
@@ -108,14 +111,14 @@ int main(int argc, char *argv[])
     const QByteArray albumPath = QFile::encodeName(album.path());
     const double scan = medianMs(11, [&] {
         writePlaylist(dir.path(), 0);
-        window.reloadPlaylist(true);
+        window.session()->reload(true);
     }, [&] {
         window.editor()->addFolder(albumPath);
         list->doItemsLayout();
     });
     std::printf("scan_10000: %.3f ms\n", scan);
 
-    std::printf("entries: %d count\n", window.entryCount());
+    std::printf("entries: %d count\n", window.session()->entryCount());
     std::printf("peak_rss: %.1f MiB\n", peakRssMiB());
     return 0;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "playback/playbackstate.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QObject>
@@ -7,30 +9,38 @@
 
 #include <memory>
 
+// GStreamer's own types, declared as its headers do, so that its callbacks
+// keep their real C types without its headers here.
+typedef struct _GstBus GstBus;
+typedef struct _GstMessage GstMessage;
+
 // Plays one audio file at a time through a GStreamer playbin restricted to
 // audio. GStreamer is initialised and the pipeline built on the first play,
 // not before. Bus messages arrive through the GLib main context that Qt's
-// event loop runs, so every signal is emitted on the UI thread.
+// event loop runs, so every signal is emitted on the UI thread. Positions
+// and lengths are milliseconds.
 class GstEngine : public QObject
 {
     Q_OBJECT
 public:
     // What counts as heard: less than this ends as if nothing had played.
-    static constexpr double HeardSeconds = 0.5;
+    static constexpr qint64 HeardMs = 500;
 
-    enum class State { Stopped, Playing, Paused };
-    Q_ENUM(State)
+    using State = Playback::State;
     // Automatic: the desktop's sound output. Silent: a clocked sink that
     // plays in real time and makes no sound (for tests).
     enum class Output { Automatic, Silent };
 
     explicit GstEngine(Output output = Output::Automatic, QObject *parent = nullptr);
-
-    // Starts GStreamer (and, on the first start after an install, its
-    // plugin registry's rebuild) on a thread of its own, so that the first
-    // play need not wait for it. Call once the window is on screen.
-    static void warmUp();
     ~GstEngine() override;
+
+    // Starts GStreamer on a thread of its own (gststartup.h). Call once the
+    // window is on screen.
+    static void warmUp();
+
+    // Why the file at path cannot be opened before GStreamer sees it (missing,
+    // no plain file, unreadable, MIDI without a sound bank); empty when it can.
+    static QString unplayableReason(const QByteArray &path);
 
     // The file the next play() opens from its start; stops what plays.
     void setFile(const QByteArray &path);
@@ -42,17 +52,17 @@ public:
     void stop();
 
     State state() const;
-    double position() const;  // seconds, 0 when stopped
-    double duration() const;  // seconds, 0 while unknown
-    void seek(double seconds);
+    qint64 position() const;  // 0 when stopped
+    qint64 duration() const;  // 0 while unknown
+    void seek(qint64 ms);
     void setVolume(double volume);  // 0..1
     double volume() const;
     // "title", "artist" and "album" of the opened file, where it has them.
     QMap<QString, QString> tags() const;
 
 signals:
-    void stateChanged(GstEngine::State state);
-    void durationChanged(double seconds);
+    void stateChanged(Playback::State state);
+    void durationChanged(qint64 ms);
     void endOfStream();
     void playing(); // the opened file has begun to play
     // Half a second of the opened file has played; once for each opening,
@@ -69,10 +79,17 @@ private:
     void setState(State state);
     void fail(const QString &message);
     bool fellBackToFakeSink() const;
-    void checkHeard(double position);
+    void checkHeard(qint64 position);
     bool ensurePipeline();
-    void handleBusMessage(void *message);
-    static int busCallback(void *bus, void *message, void *self);
+    void resetOpening();
+
+    static int onBusMessage(GstBus *bus, GstMessage *message, void *self);
+    void onEndOfStream();
+    void onError(GstMessage *message);
+    void onStateChanged(GstMessage *message);
+    void onTags(GstMessage *message);
+    void onElementMessage(GstMessage *message);
+    void onDurationKnown();
 
     std::unique_ptr<Private> d;
 };

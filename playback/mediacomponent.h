@@ -1,5 +1,7 @@
 #pragma once
 
+#include "playback/playbackstate.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QString>
@@ -18,18 +20,17 @@
 //   sound, a truncated file) raises endOfStream() without it.
 // - error() is raised instead when the named file cannot be played; it comes
 //   later, from the event loop, never from inside play().
-// - currentPosition() is in seconds; 0 when nothing is loaded.
+// - currentPosition() is in milliseconds; 0 when nothing is loaded.
 // What the desktop's media controls need besides (MPRIS):
 // - play() on a paused song resumes it; pause() holds a playing one.
-// - state(), duration() (seconds, 0 while unknown), volume() (0 to 100) and
+// - state(), duration() (milliseconds, 0 while unknown), volume() (0 to 100) and
 //   tags() (title, artist and album, where the file has them) each raise
 //   their own changed signal.
 class MediaComponent : public QWidget
 {
     Q_OBJECT
 public:
-    enum class State { Stopped, Playing, Paused };
-    Q_ENUM(State)
+    using State = Playback::State;
 
     using QWidget::QWidget;
 
@@ -37,12 +38,12 @@ public:
     virtual QByteArray fileName() const = 0;
     virtual void play() = 0;
     virtual void stop() = 0;
-    virtual float currentPosition() const = 0;
+    virtual qint64 currentPosition() const = 0;
 
     virtual void pause() = 0;
     virtual State state() const = 0;
-    virtual float duration() const = 0;
-    virtual void seek(float seconds) = 0;
+    virtual qint64 duration() const = 0;
+    virtual void seek(qint64 ms) = 0;
     virtual int volume() const = 0;
     virtual void setVolume(int percent) = 0;
     virtual QMap<QString, QString> tags() const = 0;
@@ -51,8 +52,8 @@ signals:
     void endOfStream(qint32 result);
     void playing();
     void error(const QString &message);
-    void stateChanged(MediaComponent::State state);
-    void durationChanged(float seconds);
+    void stateChanged(Playback::State state);
+    void durationChanged(qint64 ms);
     void volumeChanged(int percent);
     void tagsChanged();
 };

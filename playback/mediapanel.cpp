@@ -1,6 +1,5 @@
 #include "playback/mediapanel.h"
 
-#include "playback/m3u.h"
 #include "playback/panelclock.h"
 #include "ui/twips.h"
 #include "playlist/songtitle.h"
@@ -48,6 +47,9 @@ QIcon drawnIcon(Glyph glyph, const QColor &colour)
     return icon;
 }
 
+// The seek bar counts tenths of a second.
+constexpr qint64 SeekUnitMs = 100;
+
 const QString FailureStyle = QStringLiteral("color: #b00000;");
 const QString InfoStyle = QStringLiteral("color: palette(window-text);");
 
@@ -64,6 +66,7 @@ bool fitsTwoLines(const QFontMetrics &fm, int width, const QString &text)
 MediaPanel::MediaPanel(GstEngine::Output output, QWidget *parent)
     : MediaComponent(parent),
       m_engine(output),
+      m_player(m_engine),
       m_playPause(new QToolButton(this)),
       m_stop(new QToolButton(this)),
       m_seek(new QSlider(Qt::Horizontal, this)),
@@ -130,27 +133,26 @@ MediaPanel::MediaPanel(GstEngine::Output output, QWidget *parent)
         hideNotice();
         stop();
     });
-    connect(m_seek, &QSlider::sliderReleased, this, [this] { seek(float(m_seek->value() / 10.0)); });
+    connect(m_seek, &QSlider::sliderReleased, this, [this] { seek(qint64(m_seek->value()) * SeekUnitMs); });
     // A click on the groove or a key moves the position at once.
     connect(m_seek, &QSlider::actionTriggered, this, [this](int action) {
         if (action != QAbstractSlider::SliderMove)
-            seek(float(m_seek->sliderPosition() / 10.0));
+            seek(qint64(m_seek->sliderPosition()) * SeekUnitMs);
     });
     connect(m_volume, &QSlider::valueChanged, this, [this](int v) {
         m_engine.setVolume(v / 100.0);
         emit volumeChanged(v);
     });
-    connect(&m_engine, &GstEngine::stateChanged, this, [this] { emit stateChanged(state()); });
-    connect(&m_engine, &GstEngine::durationChanged, this, [this](double s) { emit durationChanged(float(s)); });
+    connect(&m_engine, &GstEngine::stateChanged, this, &MediaComponent::stateChanged);
+    connect(&m_engine, &GstEngine::durationChanged, this, &MediaComponent::durationChanged);
     connect(&m_engine, &GstEngine::tagsChanged, this, &MediaComponent::tagsChanged);
     connect(&m_engine, &GstEngine::stateChanged, this, &MediaPanel::onStateChanged);
     connect(&m_engine, &GstEngine::durationChanged, this, &MediaPanel::refreshTime);
-    connect(&m_engine, &GstEngine::endOfStream, this, &MediaPanel::onEngineEnd);
-    connect(&m_engine, &GstEngine::error, this, &MediaPanel::onError);
-    connect(&m_engine, &GstEngine::heard, this, [this] {
-        m_listFailures = 0;
-        emit playing();
-    });
+    connect(&m_player, &ListPlayer::endOfStream, this, [this] { emit endOfStream(0); });
+    connect(&m_player, &ListPlayer::entryStarted, this, &MediaPanel::showListEntry);
+    connect(&m_player, &ListPlayer::songFailed, this, &MediaPanel::showFailure);
+    connect(&m_player, &ListPlayer::failed, this, &MediaComponent::error);
+    connect(&m_engine, &GstEngine::heard, this, &MediaComponent::playing);
     connect(&m_engine, &GstEngine::noSoundOutput, this, [this] {
         m_silent = true;
         showPlayingStatus();
@@ -216,12 +218,12 @@ bool MediaPanel::handleKey(QKeyEvent *event)
     case Qt::Key_Left:
     case Qt::Key_Right:
         if (m_engine.state() != GstEngine::State::Stopped) {
-            const double step = event->key() == Qt::Key_Left ? -SeekStepSeconds : SeekStepSeconds;
-            const double length = m_engine.duration();
-            double to = qMax(0.0, m_engine.position() + step);
+            const qint64 step = event->key() == Qt::Key_Left ? -SeekStepMs : SeekStepMs;
+            const qint64 length = m_engine.duration();
+            qint64 to = qMax<qint64>(0, m_engine.position() + step);
             if (length > 0)
                 to = qMin(to, length);
-            seek(float(to));
+            seek(to);
         }
         break;
     case Qt::Key_Up:
@@ -244,10 +246,7 @@ void MediaPanel::setFileName(const QByteArray &path)
     // An empty name (a cancelled Open) leaves what plays alone.
     if (path.isEmpty())
         return;
-    ++m_opening;
-    m_list.clear();
-    m_listIndex = -1;
-    m_engine.setFile(isM3u(path) ? QByteArray() : path); // a list is read when it plays
+    m_player.setFile(path);
     m_silent = false;
     m_status->setToolTip(displayText(path));
 }
@@ -259,82 +258,39 @@ QByteArray MediaPanel::fileName() const
 
 void MediaPanel::play()
 {
-    if (m_fileName.isEmpty())
-        return;
-    if (isM3u(m_fileName) && m_engine.state() == GstEngine::State::Stopped) {
-        startList();
-        return;
-    }
-    m_engine.play();
+    if (!m_fileName.isEmpty())
+        m_player.play();
 }
 
-void MediaPanel::failLater(const QString &message)
+void MediaPanel::showListEntry(const QByteArray &song, int number, int count, const QByteArray &list)
 {
-    // As the engine does: never from inside play(), and only for this naming.
-    const quint64 opening = m_opening;
-    QMetaObject::invokeMethod(
-        this,
-        [this, message, opening] {
-            if (opening != m_opening)
-                return;
-            m_failedName = displayText(songTitle(m_fileName));
-            showNotice(message, true);
-            m_status->setText(tr("Error"));
-            emit error(message);
-        },
-        Qt::QueuedConnection);
-}
-
-void MediaPanel::startList()
-{
-    const M3uEntries list = readM3u(m_fileName);
-    if (!list.error.isEmpty()) {
-        failLater(list.error);
-        return;
-    }
-    m_list = list.songs;
-    m_listIndex = 0;
-    m_listFailures = 0;
-    startListEntry();
-}
-
-void MediaPanel::startListEntry()
-{
-    const QByteArray &song = m_list[size_t(m_listIndex)];
-    m_engine.setFile(song);
     // Which song of the list plays, on show as it starts, unless the reason
     // the one before failed is still there to be read.
     if (!(m_noticeHold.isActive() && m_noticeIsFailure))
         showNotice(tr("%1 (%2 of %3 in %4)")
                        .arg(displayText(songTitle(song)))
-                       .arg(m_listIndex + 1)
-                       .arg(m_list.size())
-                       .arg(displayText(songTitle(m_fileName))),
+                       .arg(number)
+                       .arg(count)
+                       .arg(displayText(songTitle(list))),
                    false);
     m_status->setToolTip(displayText(song));
-    m_engine.play();
 }
 
-void MediaPanel::onEngineEnd()
+void MediaPanel::showFailure(const QString &text, const QString &title)
 {
-    if (m_listIndex >= 0 && m_listIndex + 1 < int(m_list.size())) {
-        ++m_listIndex;
-        startListEntry();
-        return;
-    }
-    m_listIndex = -1;
-    emit endOfStream(0);
+    m_failedName = title;
+    showNotice(text, true);
+    m_status->setText(tr("Error"));
 }
 
 void MediaPanel::stop()
 {
-    m_listIndex = -1;
-    m_engine.stop();
+    m_player.stop();
 }
 
-float MediaPanel::currentPosition() const
+qint64 MediaPanel::currentPosition() const
 {
-    return float(m_engine.position());
+    return m_engine.position();
 }
 
 void MediaPanel::pause()
@@ -344,25 +300,17 @@ void MediaPanel::pause()
 
 MediaComponent::State MediaPanel::state() const
 {
-    switch (m_engine.state()) {
-    case GstEngine::State::Playing:
-        return State::Playing;
-    case GstEngine::State::Paused:
-        return State::Paused;
-    case GstEngine::State::Stopped:
-        break;
-    }
-    return State::Stopped;
+    return m_engine.state();
 }
 
-float MediaPanel::duration() const
+qint64 MediaPanel::duration() const
 {
-    return float(m_engine.duration());
+    return m_engine.duration();
 }
 
-void MediaPanel::seek(float seconds)
+void MediaPanel::seek(qint64 ms)
 {
-    m_engine.seek(seconds);
+    m_engine.seek(ms);
     refreshTime();
 }
 
@@ -439,7 +387,7 @@ void MediaPanel::showPlayingStatus()
     m_status->setText(m_silent ? tr("No sound") : tr("Playing"));
 }
 
-void MediaPanel::onStateChanged(GstEngine::State state)
+void MediaPanel::onStateChanged(Playback::State state)
 {
     const bool playing = state == GstEngine::State::Playing;
     m_playPause->setIcon(drawnIcon(playing ? Glyph::Pause : Glyph::Play, palette().color(QPalette::ButtonText)));
@@ -465,41 +413,20 @@ void MediaPanel::onStateChanged(GstEngine::State state)
     refreshTime();
 }
 
-void MediaPanel::onError(const QString &message)
-{
-    const QString name = displayText(songTitle(m_engine.file()));
-    const QString text = name.isEmpty() ? message : tr("Cannot play %1: %2").arg(name, message);
-    m_failedName = name;
-    showNotice(text, true);
-    m_status->setText(tr("Error"));
-    if (m_listIndex >= 0) {
-        // Inside a list: skip the song, but stop after as many failures in a
-        // row as the player itself allows.
-        const int limit = qMin(10, int(m_list.size()));
-        if (++m_listFailures < limit) {
-            onEngineEnd();
-            return;
-        }
-        m_listIndex = -1;
-        emit error(tr("%1 songs in a row of %2 could not be played.")
-                       .arg(limit)
-                       .arg(displayText(songTitle(m_fileName))));
-        return;
-    }
-    emit error(text);
-}
-
 void MediaPanel::refreshTime()
 {
-    const double length = m_engine.duration();
-    const double pos = m_engine.position();
+    // The face shows seconds.
+    const qint64 lengthMs = m_engine.duration();
+    const qint64 posMs = m_engine.position();
+    const double length = double(lengthMs) / MsPerSecond;
+    const double pos = double(posMs) / MsPerSecond;
     m_time->setText(clockText(pos) + QStringLiteral(" / ") + clockText(length));
     const QString spoken = tr("%1 of %2").arg(clockText(pos), clockText(length));
     if (m_seek->accessibleDescription() != spoken)
         m_seek->setAccessibleDescription(spoken);
     if (!m_seek->isSliderDown()) {
-        m_seek->setRange(0, int(length * 10));
-        m_seek->setValue(int(pos * 10));
+        m_seek->setRange(0, int(lengthMs / SeekUnitMs));
+        m_seek->setValue(int(posMs / SeekUnitMs));
     }
     if (m_engine.state() == GstEngine::State::Playing) {
         const int track = m_seek->width() - m_seek->style()->pixelMetric(QStyle::PM_SliderLength, nullptr, m_seek);

@@ -1,18 +1,18 @@
 #pragma once
 
 #include "playback/gstengine.h"
+#include "playback/listplayer.h"
 #include "playback/mediacomponent.h"
 
 #include <QTimer>
-
-#include <vector>
 
 class QLabel;
 class QSlider;
 class QToolButton;
 
-// The media component on GStreamer, with its own face: play/pause, stop, a
-// seek bar, elapsed and total time, volume, and a line for what went wrong.
+// The media component's face on GStreamer: play/pause, stop, a seek bar,
+// elapsed and total time, volume, and a line for what went wrong. What it is
+// named plays through its ListPlayer, an m3u's songs one after another.
 // The face keeps to the top of its rectangle and to its lower corners, so
 // that controls laid over the middle of its lower part stay visible.
 class MediaPanel : public MediaComponent
@@ -26,11 +26,11 @@ public:
     QByteArray fileName() const override;
     void play() override;
     void stop() override;
-    float currentPosition() const override;
+    qint64 currentPosition() const override;
     void pause() override;
     State state() const override;
-    float duration() const override;
-    void seek(float seconds) override;
+    qint64 duration() const override;
+    void seek(qint64 ms) override;
     int volume() const override;
     void setVolume(int percent) override;
     QMap<QString, QString> tags() const override;
@@ -46,7 +46,7 @@ public:
     void setNoticeMs(int ms) { m_noticeHold.setInterval(ms); }
 
     // Keys of the panel: how far an arrow seeks, and how much it turns the volume.
-    static constexpr double SeekStepSeconds = 5.0;
+    static constexpr qint64 SeekStepMs = 5000;
     static constexpr int VolumeStepPercent = 5;
 
 protected:
@@ -56,14 +56,10 @@ protected:
 
 private:
     void togglePlayPause();
-    // An m3u: its songs one after the other, one end of media after the last.
-    void startList();
-    void startListEntry();
-    void onEngineEnd();
-    void failLater(const QString &message);
+    void showListEntry(const QByteArray &song, int number, int count, const QByteArray &list);
+    void showFailure(const QString &text, const QString &title);
     bool handleKey(QKeyEvent *event);
-    void onStateChanged(GstEngine::State state);
-    void onError(const QString &message);
+    void onStateChanged(Playback::State state);
     void showNotice(const QString &text, bool failure);
     void hideNotice();
     void fitNotice();
@@ -72,6 +68,7 @@ private:
     void layoutFace();
 
     GstEngine m_engine;
+    ListPlayer m_player;
     QByteArray m_fileName;
     QToolButton *m_playPause;
     QToolButton *m_stop;
@@ -86,9 +83,4 @@ private:
     QString m_failedName;   // the failed file's title, shortened first when the notice is too long
     bool m_noticeIsFailure = false;
     bool m_silent = false;  // this opening plays with no sound output
-    // The songs of the m3u named, while one of them plays; empty otherwise.
-    std::vector<QByteArray> m_list;
-    int m_listIndex = -1;
-    int m_listFailures = 0; // in a row, inside the list
-    quint64 m_opening = 0;  // counts namings, so an error queued for one is dropped after another
 };

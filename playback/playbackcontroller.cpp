@@ -1,18 +1,15 @@
 #include "playback/playbackcontroller.h"
 
-#include "playback/marquee.h"
+#include "playback/failurelimit.h"
 #include "playback/mediacomponent.h"
 #include "playback/playmodes.h"
 #include "playback/randomsource.h"
 #include "playlist/pathtable.h"
-#include "playlist/playlistview.h"
-#include "playlist/songtitle.h"
+#include "playlist/playlistsession.h"
 
-#include <algorithm>
-
-PlaybackController::PlaybackController(PlaylistView &view, const PathTable &songs, MediaComponent &media,
-                                       RandomSource &random, QObject *parent)
-    : QObject(parent), m_view(view), m_songs(songs), m_media(media), m_random(random)
+PlaybackController::PlaybackController(PlaylistSession &session, MediaComponent &media, RandomSource &random,
+                                       QObject *parent)
+    : QObject(parent), m_session(session), m_media(media), m_random(random)
 {
     // A song ended with nothing heard of it (a header with no sound, a
     // truncated file) is a failure too: a list of them must not spin.
@@ -29,39 +26,32 @@ PlaybackController::PlaybackController(PlaylistView &view, const PathTable &song
     connect(&m_media, &MediaComponent::error, this, &PlaybackController::onMediaError);
 }
 
-void PlaybackController::setCaption(const QString &caption)
-{
-    m_caption = caption;
-    emit captionChanged(caption);
-}
-
 void PlaybackController::showTitle()
 {
-    setCaption(displayText(songTitle(m_currentFile)));
-    m_nowPlayingText = ::nowPlayingText(m_caption);
+    emit titleShown(m_currentFile);
 }
 
 void PlaybackController::startSong(Caller caller)
 {
-    const int p = m_view.selectedRow();
-    if (p < 0 || p >= m_view.entryCount() || !PathTable::hasSlot(p))
+    const int p = m_session.selectedRow();
+    if (p < 0 || p >= m_session.entryCount() || !PathTable::hasSlot(p))
         return;
     switch (caller) {
     case Caller::DoubleClick:
     case Caller::Enter:
-        m_currentFile = m_songs.at(p);
+        m_currentFile = m_session.songs().at(p);
         m_media.setFileName(m_currentFile);
         showTitle();
         if (caller == Caller::Enter && m_media.fileName().isEmpty())
             return;
         break;
     case Caller::EndOfMedia:
-        m_media.setFileName(m_songs.at(p));
+        m_media.setFileName(m_session.songs().at(p));
         m_currentFile = m_media.fileName();
         showTitle();
         break;
     case Caller::Intro:
-        m_currentFile = m_songs.at(p);
+        m_currentFile = m_session.songs().at(p);
         showTitle();
         m_media.setFileName(m_currentFile);
         break;
@@ -88,21 +78,21 @@ void PlaybackController::playOpenedSong(const QByteArray &path)
 void PlaybackController::next()
 {
     const PlayModes modes{m_modes.repeat, m_modes.intro, m_modes.random};
-    const int selected = m_view.selectedRow();
-    const auto row = nextPosition(modes, selected, selected, m_view.entryCount(), m_random);
+    const int selected = m_session.selectedRow();
+    const auto row = nextPosition(modes, selected, selected, m_session.entryCount(), m_random);
     if (!row)
         return;
-    m_view.selectRow(*row);
+    m_session.selectRow(*row);
     startSong(Caller::DoubleClick);
 }
 
 void PlaybackController::previous()
 {
-    const int n = m_view.entryCount();
+    const int n = m_session.entryCount();
     if (n == 0)
         return;
-    const int selected = m_view.selectedRow();
-    m_view.selectRow(selected > 0 && selected < n ? selected - 1 : n - 1);
+    const int selected = m_session.selectedRow();
+    m_session.selectRow(selected > 0 && selected < n ? selected - 1 : n - 1);
     startSong(Caller::DoubleClick);
 }
 
@@ -119,19 +109,11 @@ void PlaybackController::playOrResume()
         m_media.play();
         return;
     }
-    if (m_view.entryCount() == 0)
+    if (m_session.entryCount() == 0)
         return;
-    if (m_view.selectedRow() < 0)
-        m_view.selectRow(0);
+    if (m_session.selectedRow() < 0)
+        m_session.selectRow(0);
     startSong(Caller::DoubleClick);
-}
-
-void PlaybackController::onListKeyReleased(int key)
-{
-    if (key == Qt::Key_Delete)
-        emit deleteRequested();
-    else if (key == Qt::Key_Return || key == Qt::Key_Enter)
-        startSong(Caller::Enter);
 }
 
 void PlaybackController::stop()
@@ -175,34 +157,28 @@ void PlaybackController::toggleRandomPlay()
     toggleExclusive(&Modes::random, &Modes::intro);
 }
 
-void PlaybackController::onMarqueeTick()
-{
-    if (const auto caption = marqueeStep(m_caption, m_nowPlayingText, m_scrollPos))
-        setCaption(*caption);
-}
-
 void PlaybackController::onIntroTick()
 {
     if (!m_modes.intro)
         return;
     const int limit = introLimit(m_random.next());
-    if (!(limit < m_media.currentPosition()))
+    if (!(qint64(limit) * MsPerSecond < m_media.currentPosition()))
         return;
-    const int n = m_view.entryCount();
+    const int n = m_session.entryCount();
     if (n == 0)
         return;
-    m_view.selectRow(randomPosition(n, m_random.next()));
+    m_session.selectRow(randomPosition(n, m_random.next()));
     startSong(Caller::Intro);
 }
 
 void PlaybackController::onEndOfMedia()
 {
-    m_lastIndex = m_view.selectedRow();
+    m_lastIndex = m_session.selectedRow();
     const PlayModes modes{m_modes.repeat, m_modes.intro, m_modes.random};
-    const auto next = nextPosition(modes, m_view.selectedRow(), m_lastIndex, m_view.entryCount(), m_random);
+    const auto next = nextPosition(modes, m_session.selectedRow(), m_lastIndex, m_session.entryCount(), m_random);
     if (!next)
         return;
-    m_view.selectRow(*next);
+    m_session.selectRow(*next);
     startSong(Caller::EndOfMedia);
 }
 
@@ -211,12 +187,11 @@ void PlaybackController::onMediaError()
     // The panel shows what went wrong; go on as after an end, but never spin
     // through a list of songs that all fail.
     ++m_failures;
-    const int limit = std::max(1, std::min(10, m_view.entryCount()));
+    const int limit = failuresBeforeStop(m_session.entryCount());
     if (m_failures >= limit) {
         m_failures = 0;
         // Nothing plays now: the caption must not claim otherwise.
-        setCaption(QString());
-        m_nowPlayingText.clear();
+        emit titleCleared();
         emit message(limit == 1 ? tr("The song could not be played, so playback has stopped.")
                                 : tr("%1 songs in a row could not be played, so playback has stopped.").arg(limit));
         return;

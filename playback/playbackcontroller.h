@@ -5,13 +5,12 @@
 #include <QString>
 
 class MediaComponent;
-class PathTable;
-class PlaylistView;
+class PlaylistSession;
 class RandomSource;
 
-// What plays: starting the chosen entry, the now-playing marquee, the play
+// What plays: starting the entry selected in the session's list, the play
 // modes and what follows the end of a song. Says what changed in signals;
-// the window shows it.
+// the marquee and the window show it.
 class PlaybackController : public QObject
 {
     Q_OBJECT
@@ -29,7 +28,7 @@ public:
         bool operator==(const Modes &) const = default;
     };
 
-    PlaybackController(PlaylistView &view, const PathTable &songs, MediaComponent &media, RandomSource &random,
+    PlaybackController(PlaylistSession &session, MediaComponent &media, RandomSource &random,
                        QObject *parent = nullptr);
 
     // Starts the entry selected in the list; nothing when none is.
@@ -37,13 +36,10 @@ public:
     // A song chosen in Open, already the playlist's last entry; empty for none.
     void playOpenedSong(const QByteArray &path);
 
-    // A key pressed and let go in the list: Enter plays, Delete asks for a delete.
-    void onListKeyReleased(int key);
     void stop();
     void toggleRepeat();
     void toggleIntroPlay();
     void toggleRandomPlay();
-    void onMarqueeTick();
     void onIntroTick();
     void onEndOfMedia();
     void onMediaError();
@@ -58,36 +54,31 @@ public:
     void playOrResume();
 
     QByteArray currentFile() const { return m_currentFile; }
-    QString nowPlayingText() const { return m_nowPlayingText; }
-    QString caption() const { return m_caption; }
     Modes checkMarks() const { return m_marks; }
     Modes modes() const { return m_modes; }
     int lastIndex() const { return m_lastIndex; }
-    int marqueePosition() const { return m_scrollPos; }
     int failuresInARow() const { return m_failures; }
 
 signals:
-    void captionChanged(const QString &caption);
+    // The title of the song at path is to be shown now: the start steps
+    // show it between naming the file and playing it.
+    void titleShown(const QByteArray &path);
+    // Playback stopped for failures: nothing plays, the title goes.
+    void titleCleared();
     // A song was handed to the component and told to play.
     void songStarted(const QByteArray &path);
     void checkMarksChanged(const PlaybackController::Modes &marks);
-    void deleteRequested();
     void message(const QString &text);
 
 private:
     void showTitle();
-    void setCaption(const QString &caption);
     void setMarks(const Modes &marks);
     void toggleExclusive(bool Modes::*mode, bool Modes::*other);
 
-    PlaylistView &m_view;
-    const PathTable &m_songs;
+    PlaylistSession &m_session;
     MediaComponent &m_media;
     RandomSource &m_random;
     QByteArray m_currentFile;  // the song last started
-    QString m_nowPlayingText;  // "Playing Song Title:" and the title, for the marquee
-    QString m_caption;         // what the now-playing label shows
-    int m_scrollPos = 0;       // one less than the characters the marquee shows
     int m_lastIndex = 0;
     Modes m_marks;
     Modes m_modes;

@@ -4,7 +4,7 @@
 #include "playlist/opendialog.h"
 #include "playlist/pathtable.h"
 #include "playlist/playliststore.h"
-#include "playlist/playlistview.h"
+#include "playlist/playlistsession.h"
 #include "playlist/rawpath.h"
 
 #include <QFile>
@@ -12,9 +12,18 @@
 
 #include <sys/stat.h>
 
-PlaylistEditor::PlaylistEditor(PlaylistView &view, PlaylistStore &store, const PathTable &songs, QObject *parent)
-    : QObject(parent), m_view(view), m_store(store), m_songs(songs), m_dialog(std::make_unique<FileOpenDialog>())
+PlaylistEditor::PlaylistEditor(PlaylistSession &session, QObject *parent)
+    : QObject(parent), m_session(session), m_dialog(std::make_unique<FileOpenDialog>())
 {
+}
+
+void PlaylistEditor::reloadAndReport(bool clearFirst, const QString &failure)
+{
+    // A songs.ini that cannot be read fails the change and the reload alike:
+    // one box, the reload's, tells of it.
+    const StoreResult reloaded = m_session.reload(clearFirst);
+    if (!failure.isEmpty() && reloaded.ok())
+        emit message(failure);
 }
 
 PlaylistEditor::~PlaylistEditor() = default;
@@ -33,36 +42,29 @@ void PlaylistEditor::open()
         return;
     }
     // Added first: a song that cannot be added leaves what plays alone.
-    const StoreResult added = m_store.append(chosen);
-    m_view.reloadPlaylist(true);
-    if (!added.ok()) {
-        emit message(tr("The song was not added to the playlist. %1").arg(added.error()));
-        return;
-    }
-    emit songOpened(chosen);
+    const StoreResult added = m_session.store().append(chosen);
+    reloadAndReport(true, added.ok() ? QString() : tr("The song was not added to the playlist. %1").arg(added.error()));
+    if (added.ok())
+        emit songOpened(chosen);
 }
 
 void PlaylistEditor::deleteSelected()
 {
-    const int selected = m_view.selectedRow();
-    if (selected < 0 || selected >= m_view.entryCount() || !PathTable::hasSlot(selected))
+    const int selected = m_session.selectedRow();
+    if (selected < 0 || selected >= m_session.entryCount() || !PathTable::hasSlot(selected))
         return;
-    const StoreResult removed = m_store.remove(selected, m_songs.at(selected));
-    m_view.reloadPlaylist(true);
-    if (!removed.ok()) {
-        emit message(tr("The entry was not deleted. %1").arg(removed.error()));
+    const StoreResult removed = m_session.store().remove(selected, m_session.songs().at(selected));
+    reloadAndReport(true, removed.ok() ? QString() : tr("The entry was not deleted. %1").arg(removed.error()));
+    if (!removed.ok())
         return;
-    }
-    const int m = m_view.entryCount();
-    m_view.selectRow(selected + 1 < m ? selected + 1 : m - 1);
+    const int m = m_session.entryCount();
+    m_session.selectRow(selected + 1 < m ? selected + 1 : m - 1);
 }
 
 void PlaylistEditor::clearPlaylist()
 {
-    const StoreResult cleared = m_store.clear();
-    m_view.reloadPlaylist(true);
-    if (!cleared.ok())
-        emit message(tr("The playlist was not cleared. %1").arg(cleared.error()));
+    const StoreResult cleared = m_session.store().clear();
+    reloadAndReport(true, cleared.ok() ? QString() : tr("The playlist was not cleared. %1").arg(cleared.error()));
 }
 
 void PlaylistEditor::addPaths(const std::vector<QByteArray> &paths, bool playFirst)
@@ -76,7 +78,7 @@ void PlaylistEditor::addPaths(const std::vector<QByteArray> &paths, bool playFir
             continue;
         }
         if (S_ISDIR(st.st_mode)) {
-            const FolderScan scan = addFolderSongs(m_store, path);
+            const FolderScan scan = addFolderSongs(m_session.store(), path);
             if (!scan.error.isEmpty())
                 problems << scan.error;
             else if (scan.skipped > 0)
@@ -85,7 +87,7 @@ void PlaylistEditor::addPaths(const std::vector<QByteArray> &paths, bool playFir
                                 .arg(scan.skipped);
             continue;
         }
-        const StoreResult added = m_store.append(path);
+        const StoreResult added = m_session.store().append(path);
         if (!added.ok()) {
             problems << tr("The song was not added to the playlist. %1").arg(added.error());
             continue;
@@ -93,9 +95,7 @@ void PlaylistEditor::addPaths(const std::vector<QByteArray> &paths, bool playFir
         if (first.isEmpty())
             first = path;
     }
-    m_view.reloadPlaylist(true);
-    if (!problems.isEmpty())
-        emit message(problems.join(QLatin1Char('\n')));
+    reloadAndReport(true, problems.join(QLatin1Char('\n')));
     if (playFirst && !first.isEmpty())
         emit songOpened(first);
 }
@@ -103,15 +103,14 @@ void PlaylistEditor::addPaths(const std::vector<QByteArray> &paths, bool playFir
 void PlaylistEditor::addFolder(const QByteArray &folder)
 {
     m_lastFolder = folder;
-    const FolderScan scan = addFolderSongs(m_store, folder);
-    m_view.reloadPlaylist(scan.clearList);
-    if (!scan.error.isEmpty())
-        emit message(scan.error);
-    else if (scan.skipped > 0)
-        emit message(scan.skipped == 1
+    const FolderScan scan = addFolderSongs(m_session.store(), folder);
+    QString failure = scan.error;
+    if (failure.isEmpty() && scan.skipped > 0)
+        failure = (scan.skipped == 1
                          ? tr("1 song file in the folder was not added: its name holds a line break, which the "
                               "playlist cannot keep.")
                          : tr("%1 song files in the folder were not added: their names hold a line break, which the "
                               "playlist cannot keep.")
                                .arg(scan.skipped));
+    reloadAndReport(scan.clearList, failure);
 }

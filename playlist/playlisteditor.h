@@ -9,18 +9,18 @@
 #include <vector>
 
 class OpenDialog;
-class PathTable;
-class PlaylistStore;
-class PlaylistView;
+class PlaylistSession;
+struct StoreResult;
 
 // The commands that change the playlist: Open, Delete, Clear List and adding
-// a folder. Each changes songs.ini first, then has the view reload the list
-// from it; a change that fails is told in message().
+// a folder. Each changes songs.ini first, then has the session reload the
+// list from it; a change that fails is told in message(), unless the reload
+// failed too: the session's loaded() tells of that file once.
 class PlaylistEditor : public QObject
 {
     Q_OBJECT
 public:
-    PlaylistEditor(PlaylistView &view, PlaylistStore &store, const PathTable &songs, QObject *parent = nullptr);
+    explicit PlaylistEditor(PlaylistSession &session, QObject *parent = nullptr);
     ~PlaylistEditor() override;
 
     void setDialog(std::unique_ptr<OpenDialog> dialog);
@@ -49,9 +49,10 @@ signals:
     void songOpened(const QByteArray &path);
 
 private:
-    PlaylistView &m_view;
-    PlaylistStore &m_store;
-    const PathTable &m_songs;
+    // Reloads the list; tells what failed unless the reload told of it.
+    void reloadAndReport(bool clearFirst, const QString &failure);
+
+    PlaylistSession &m_session;
     std::unique_ptr<OpenDialog> m_dialog;
     QPointer<QWidget> m_dialogParent;
     QByteArray m_lastFolder;

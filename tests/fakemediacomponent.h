@@ -32,18 +32,18 @@ public:
         calls << QStringLiteral("stop");
         setState(State::Stopped);
     }
-    float currentPosition() const override { return position; }
+    qint64 currentPosition() const override { return position; }
     void pause() override
     {
         calls << QStringLiteral("pause");
         setState(State::Paused);
     }
     State state() const override { return m_state; }
-    float duration() const override { return length; }
-    void seek(float seconds) override
+    qint64 duration() const override { return length; }
+    void seek(qint64 ms) override
     {
-        calls << QStringLiteral("seek(%1)").arg(double(seconds));
-        position = seconds;
+        calls << QStringLiteral("seek(%1)").arg(ms);
+        position = ms;
     }
     int volume() const override { return m_volume; }
     void setVolume(int percent) override
@@ -76,8 +76,8 @@ public:
     mutable QStringList calls;
     // When set, reading the name back is a call of its own in calls.
     bool logReads = false;
-    float position = 0.0f;
-    float length = 0.0f;
+    qint64 position = 0; // ms
+    qint64 length = 0;   // ms
     QMap<QString, QString> songTags;
     // When set, the name the component reports back instead of the one given.
     QByteArray reportAs;

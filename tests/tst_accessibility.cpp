@@ -1,5 +1,6 @@
 #include "about/aboutwindow.h"
 #include "app/mainwindow.h"
+#include "app/player.h"
 #include "fakeregistry.h"
 #include "playback/mediapanel.h"
 #include "playlist/folderlist.h"
@@ -79,12 +80,13 @@ QStringList TestAccessibility::unnamedControls(QWidget *window)
 void TestAccessibility::everyControlOfEveryWindowIsNamed()
 {
     auto *panel = new MediaPanel(GstEngine::Output::Silent);
-    MainWindow window(panel, m_dir.path());
+    Player player(*panel, m_dir.path());
+    MainWindow window(player);
     window.show();
     QVERIFY2(unnamedControls(&window).isEmpty(), qPrintable(unnamedControls(&window).join(QLatin1String(", "))));
     // The list's rows read as the list shows them.
     QVERIFY(writeBytes(m_dir.filePath(QStringLiteral("songs.ini")), "/m/Song One.mp3\r\n"));
-    window.reloadPlaylist(true);
+    window.session()->reload(true);
     QAccessibleInterface *list = QAccessible::queryAccessibleInterface(child<QListView>(&window, "playlistView"));
     QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Playlist"));
     QStringList rows;
@@ -154,7 +156,8 @@ void TestAccessibility::labelsArePressable()
 void TestAccessibility::slidersAndButtonsTellTheirState()
 {
     auto *panel = new MediaPanel(GstEngine::Output::Silent);
-    MainWindow window(panel, m_dir.path());
+    Player player(*panel, m_dir.path());
+    MainWindow window(player);
     window.show();
     auto *volume = QAccessible::queryAccessibleInterface(panel->findChildren<QSlider *>().last());
     auto *seek = QAccessible::queryAccessibleInterface(child<QSlider>(panel, "seek"));
@@ -182,20 +185,21 @@ void TestAccessibility::slidersAndButtonsTellTheirState()
 void TestAccessibility::panelKeys()
 {
     auto *panel = new MediaPanel(GstEngine::Output::Silent);
-    MainWindow window(panel, m_dir.path());
+    Player player(*panel, m_dir.path());
+    MainWindow window(player);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const QString song = m_dir.filePath(QStringLiteral("twenty.wav"));
     QVERIFY(writeWav(song, 20.0));
     panel->setFileName(QFile::encodeName(song));
     panel->play();
-    QTRY_VERIFY_WITH_TIMEOUT(panel->currentPosition() > 0.2f, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(panel->currentPosition() > 200, 5000);
     panel->setFocus();
     QTest::keyClick(panel, Qt::Key_Right);
-    QTRY_VERIFY_WITH_TIMEOUT(panel->currentPosition() >= 5.0f, 3000);
-    QVERIFY(panel->currentPosition() < 8.0f);
+    QTRY_VERIFY_WITH_TIMEOUT(panel->currentPosition() >= 5000, 3000);
+    QVERIFY(panel->currentPosition() < 8000);
     QTest::keyClick(panel, Qt::Key_Left);
-    QTRY_VERIFY_WITH_TIMEOUT(panel->currentPosition() < 3.0f, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(panel->currentPosition() < 3000, 3000);
     QTest::keyClick(panel, Qt::Key_Down);
     QCOMPARE(panel->volume(), 95);
     QTest::keyClick(panel, Qt::Key_Minus);

@@ -237,7 +237,7 @@ void TestFolderWindow::okAddsFolderSongs()
     w.okButton->click();
     QCOMPARE(listLines(), (QStringList{"1:   A", "2:   a.mp3", "3:   b.wav", "4:   c.mp2"}));
     QCOMPARE(m_window->editor()->lastFolder(), QFile::encodeName(QDir::cleanPath(m_songs)));
-    QCOMPARE(m_window->selectedRow(), -1);
+    QCOMPARE(m_window->session()->selectedRow(), -1);
     QTRY_VERIFY(!folderWindow());
 }
 

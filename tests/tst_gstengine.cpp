@@ -67,8 +67,8 @@ void TestGstEngine::playsToItsEndOnce()
     panel.setFileName(QFile::encodeName(file));
     QCOMPARE(panel.fileName(), QFile::encodeName(file));
     panel.play();
-    QTRY_VERIFY_WITH_TIMEOUT(panel.currentPosition() > 0.1f, 5000);
-    const float early = panel.currentPosition();
+    QTRY_VERIFY_WITH_TIMEOUT(panel.currentPosition() > 100, 5000);
+    const qint64 early = panel.currentPosition();
     QTest::qWait(200);
     QVERIFY2(panel.currentPosition() > early, "position does not grow");
     QTRY_COMPARE_WITH_TIMEOUT(ends.count(), 1, 10000);
@@ -76,7 +76,7 @@ void TestGstEngine::playsToItsEndOnce()
     QCOMPARE(ends.count(), 1);
     QCOMPARE(errors.count(), 0);
     QCOMPARE(panel.engine()->state(), GstEngine::State::Stopped);
-    QVERIFY(panel.engine()->duration() == 0.0 || panel.currentPosition() == 0.0f);
+    QVERIFY(panel.engine()->duration() == 0 || panel.currentPosition() == 0);
 }
 
 void TestGstEngine::stopStopsWithoutEndOfMedia()
@@ -85,10 +85,10 @@ void TestGstEngine::stopStopsWithoutEndOfMedia()
     QSignalSpy ends(&panel, &MediaComponent::endOfStream);
     panel.setFileName(QFile::encodeName(wav(QStringLiteral("stop.wav"), 1.0)));
     panel.play();
-    QTRY_VERIFY_WITH_TIMEOUT(panel.currentPosition() > 0.1f, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(panel.currentPosition() > 100, 5000);
     panel.stop();
     QCOMPARE(panel.engine()->state(), GstEngine::State::Stopped);
-    QCOMPARE(panel.currentPosition(), 0.0f);
+    QCOMPARE(panel.currentPosition(), qint64(0));
     QTest::qWait(1500); // past where the file would have ended
     QCOMPARE(ends.count(), 0);
 }
@@ -271,7 +271,7 @@ void TestGstEngine::newNameStopsWhatPlays()
     QSignalSpy ends(&panel, &MediaComponent::endOfStream);
     panel.setFileName(QFile::encodeName(wav(QStringLiteral("first.wav"), 1.0)));
     panel.play();
-    QTRY_VERIFY_WITH_TIMEOUT(panel.currentPosition() > 0.1f, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(panel.currentPosition() > 100, 5000);
     panel.setFileName(QFile::encodeName(wav(QStringLiteral("second.wav"), 0.4)));
     QCOMPARE(panel.engine()->state(), GstEngine::State::Stopped);
     panel.play();
@@ -285,7 +285,7 @@ void TestGstEngine::emptyNameLeavesPlaybackAlone()
     MediaPanel panel(GstEngine::Output::Silent);
     panel.setFileName(QFile::encodeName(wav(QStringLiteral("keep.wav"), 1.0)));
     panel.play();
-    QTRY_VERIFY_WITH_TIMEOUT(panel.currentPosition() > 0.1f, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(panel.currentPosition() > 100, 5000);
     panel.setFileName(QByteArray());
     QCOMPARE(panel.fileName(), QByteArray());
     QCOMPARE(panel.engine()->state(), GstEngine::State::Playing);
@@ -304,19 +304,19 @@ void TestGstEngine::faceButtonsPauseResumeAndStop()
     QCOMPARE(panel.engine()->state(), GstEngine::State::Stopped);
     panel.setFileName(QFile::encodeName(wav(QStringLiteral("face.wav"), 2.0)));
     playPause->click();
-    QTRY_VERIFY_WITH_TIMEOUT(panel.currentPosition() > 0.2f, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(panel.currentPosition() > 200, 5000);
     QTRY_VERIFY_WITH_TIMEOUT(time->text().endsWith(QStringLiteral("/ 0:02")), 5000);
     playPause->click();
     QCOMPARE(panel.engine()->state(), GstEngine::State::Paused);
-    const float held = panel.currentPosition();
+    const qint64 held = panel.currentPosition();
     QTest::qWait(300);
-    QVERIFY(qAbs(panel.currentPosition() - held) < 0.05f);
+    QVERIFY(qAbs(panel.currentPosition() - held) < 50);
     playPause->click();
     QCOMPARE(panel.engine()->state(), GstEngine::State::Playing);
-    QTRY_VERIFY_WITH_TIMEOUT(panel.currentPosition() > held + 0.1f, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(panel.currentPosition() > held + 100, 5000);
     stop->click();
     QCOMPARE(panel.engine()->state(), GstEngine::State::Stopped);
-    QCOMPARE(panel.currentPosition(), 0.0f);
+    QCOMPARE(panel.currentPosition(), qint64(0));
 }
 
 void TestGstEngine::heardOnlyAfterHalfASecond_data()

@@ -182,22 +182,22 @@ void TestMainWindow::clearListFollowsEntries()
     QFETCH(bool, enabled);
     makeWindow(content, create);
     QCOMPARE(part<QAction>("clearListAction")->isEnabled(), enabled);
-    QCOMPARE(m_window->entryCount() > 0, enabled);
-    QCOMPARE(m_window->selectedRow(), -1);
+    QCOMPARE(m_window->session()->entryCount() > 0, enabled);
+    QCOMPARE(m_window->session()->selectedRow(), -1);
 }
 
 void TestMainWindow::formLoadAppendsWithoutClearing()
 {
     makeWindow("C:\\a\\x.mp3\r\n/d/y.wav\r\n");
-    m_window->loadPlaylist();
-    QCOMPARE(listLines(m_window->playlist().rows()), (QStringList{"1:   C:\\a\\x.mp3", "2:   y.wav", "1:   C:\\a\\x.mp3", "2:   y.wav"}));
-    QCOMPARE(m_window->playlist().songs().at(1), QByteArray("/d/y.wav"));
-    QVERIFY(!m_window->playlist().songs().isSet(2));
+    m_window->session()->reload(false);
+    QCOMPARE(listLines(m_window->session()->playlist().rows()), (QStringList{"1:   C:\\a\\x.mp3", "2:   y.wav", "1:   C:\\a\\x.mp3", "2:   y.wav"}));
+    QCOMPARE(m_window->session()->playlist().songs().at(1), QByteArray("/d/y.wav"));
+    QVERIFY(!m_window->session()->playlist().songs().isSet(2));
 
     QFile::remove(m_fixture.playlistPath());
-    m_window->loadPlaylist(); // entries already in the list still count
+    m_window->session()->reload(false); // entries already in the list still count
     QVERIFY(part<QAction>("clearListAction")->isEnabled());
-    m_window->reloadPlaylist(true);
+    m_window->session()->reload(true);
     QVERIFY(!part<QAction>("clearListAction")->isEnabled());
 }
 
@@ -208,7 +208,7 @@ void TestMainWindow::formLoadShowsClosePlaylist()
     QVERIFY(part<QLabel>("showPlaylistLabel")->isHidden());
     part<QLabel>("showPlaylistLabel")->show();
     part<QLabel>("closePlaylistLabel")->hide();
-    m_window->loadPlaylist();
+    m_window->session()->reload(false);
     QVERIFY(!part<QLabel>("closePlaylistLabel")->isHidden());
     QVERIFY(part<QLabel>("showPlaylistLabel")->isHidden());
     QVERIFY(part<QLabel>("nowPlayingLabel")->text().isEmpty());
@@ -359,7 +359,7 @@ void TestMainWindow::oddPlaylistIsToldAtStart()
     makeWindow(QByteArray(), false);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
-    QCOMPARE(m_window->entryCount(), 0);
+    QCOMPARE(m_window->session()->entryCount(), 0);
     QMessageBox *box = m_window->findChild<QMessageBox *>();
     QVERIFY(box);
     QTRY_VERIFY(box->isVisible());

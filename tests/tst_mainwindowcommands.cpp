@@ -87,11 +87,11 @@ void TestMainWindowCommands::openPlaysTheSong()
     QCOMPARE(m_filterSeen, OpenFilter);
     QCOMPARE(readBytes(m_fixture.playlistPath()), QByteArray("/music/Song One.mp3\r\n"));
     QCOMPARE(m_fixture.listLines(), QStringList{"1:   Song One.mp3"});
-    QCOMPARE(window()->selectedRow(), -1);
+    QCOMPARE(window()->session()->selectedRow(), -1);
     QCOMPARE(m_fixture.media->calls, (QStringList{"setFileName(/music/Song One.mp3)", "play"}));
     QCOMPARE(window()->playback()->currentFile(), QByteArray("/music/Song One.mp3"));
     QCOMPARE(caption(), QStringLiteral("Song One.mp3"));
-    QCOMPARE(window()->playback()->nowPlayingText(), QStringLiteral("Playing Song Title:Song One.mp3"));
+    QCOMPARE(m_fixture.player()->marquee().text(), QStringLiteral("Playing Song Title:Song One.mp3"));
     QVERIFY(action("clearListAction")->isEnabled());
 }
 
@@ -109,7 +109,7 @@ void TestMainWindowCommands::openTakesTitleFromComponent()
 void TestMainWindowCommands::openCancelled()
 {
     make("/m/a.mp3\r\n");
-    window()->selectRow(0);
+    window()->session()->selectRow(0);
     window()->playback()->startSong(PlaybackController::Caller::DoubleClick);
     const QString shown = caption();
     m_fixture.media->calls.clear();
@@ -118,17 +118,17 @@ void TestMainWindowCommands::openCancelled()
     QVERIFY(window()->playback()->currentFile().isEmpty());
     QCOMPARE(readBytes(m_fixture.playlistPath()), QByteArray("/m/a.mp3\r\n"));
     QCOMPARE(m_fixture.listLines(), QStringList{"1:   a.mp3"});
-    QCOMPARE(window()->selectedRow(), 0);
+    QCOMPARE(window()->session()->selectedRow(), 0);
     QCOMPARE(caption(), shown);
-    QCOMPARE(window()->playback()->nowPlayingText(), QStringLiteral("Playing Song Title:a.mp3"));
+    QCOMPARE(m_fixture.player()->marquee().text(), QStringLiteral("Playing Song Title:a.mp3"));
 }
 
 void TestMainWindowCommands::failedOpenLeavesPlaybackAlone()
 {
     make("/m/A\r\n");
-    window()->selectRow(0);
+    window()->session()->selectRow(0);
     window()->playback()->startSong(PlaybackController::Caller::DoubleClick);
-    window()->playback()->onMarqueeTick();
+    m_fixture.player()->marquee().tick();
     const QString shown = caption();
     m_fixture.media->calls.clear();
     QSignalSpy messages(window()->editor(), &PlaylistEditor::message);
@@ -140,55 +140,55 @@ void TestMainWindowCommands::failedOpenLeavesPlaybackAlone()
     QCOMPARE(m_fixture.media->fileName(), QByteArray("/m/A"));
     QCOMPARE(window()->playback()->currentFile(), QByteArray("/m/A"));
     QCOMPARE(caption(), shown);
-    QCOMPARE(window()->playback()->nowPlayingText(), QStringLiteral("Playing Song Title:A"));
+    QCOMPARE(m_fixture.player()->marquee().text(), QStringLiteral("Playing Song Title:A"));
 }
 
 void TestMainWindowCommands::deleteReachedByShortcutAndKey()
 {
     make("/m/A\r\n/m/B\r\n/m/C\r\n");
     showAndFocusList();
-    window()->selectRow(0);
+    window()->session()->selectRow(0);
     QTest::keyClick(list(), Qt::Key_D, Qt::ControlModifier);
     QCOMPARE(readBytes(m_fixture.playlistPath()), QByteArray("/m/B\r\n/m/C\r\n"));
-    QCOMPARE(window()->selectedRow(), 1);
+    QCOMPARE(window()->session()->selectedRow(), 1);
     QTest::keyClick(list(), Qt::Key_Delete);
     QCOMPARE(readBytes(m_fixture.playlistPath()), QByteArray("/m/B\r\n"));
-    QCOMPARE(window()->selectedRow(), 0);
+    QCOMPARE(window()->session()->selectedRow(), 0);
 }
 
 void TestMainWindowCommands::deleteLeavesPlaybackAlone()
 {
     make("/m/A\r\n/m/B\r\n");
-    window()->selectRow(0);
+    window()->session()->selectRow(0);
     window()->playback()->startSong(PlaybackController::Caller::DoubleClick);
     m_fixture.media->calls.clear();
     action("deleteAction")->trigger();
     QVERIFY(m_fixture.media->calls.isEmpty());
     QCOMPARE(window()->playback()->currentFile(), QByteArray("/m/A"));
-    QCOMPARE(window()->playback()->nowPlayingText(), QStringLiteral("Playing Song Title:A"));
+    QCOMPARE(m_fixture.player()->marquee().text(), QStringLiteral("Playing Song Title:A"));
     QCOMPARE(caption(), QStringLiteral("A"));
 }
 
 void TestMainWindowCommands::deleteOnlyEntryDisablesClearList()
 {
     make("/m/only.mp3");
-    window()->selectRow(0);
+    window()->session()->selectRow(0);
     action("deleteAction")->trigger();
     QCOMPARE(readBytes(m_fixture.playlistPath()), QByteArray());
-    QCOMPARE(window()->entryCount(), 0);
-    QCOMPARE(window()->selectedRow(), -1);
+    QCOMPARE(window()->session()->entryCount(), 0);
+    QCOMPARE(window()->session()->selectedRow(), -1);
     QVERIFY(!action("clearListAction")->isEnabled());
 }
 
 void TestMainWindowCommands::clearListLeavesPlaybackAlone()
 {
     make("/m/A\r\n/m/B\r\n");
-    window()->selectRow(1);
+    window()->session()->selectRow(1);
     window()->playback()->startSong(PlaybackController::Caller::DoubleClick);
     m_fixture.media->calls.clear();
     action("clearListAction")->trigger();
     QVERIFY(!QFile::exists(m_fixture.playlistPath()));
-    QCOMPARE(window()->entryCount(), 0);
+    QCOMPARE(window()->session()->entryCount(), 0);
     QVERIFY(!action("clearListAction")->isEnabled());
     QVERIFY(m_fixture.media->calls.isEmpty());
     QCOMPARE(window()->playback()->currentFile(), QByteArray("/m/B"));
@@ -203,20 +203,20 @@ void TestMainWindowCommands::clearListShortcutOnlyWhileEntries()
     QTest::keyClick(list(), Qt::Key_C, Qt::ControlModifier);
     QVERIFY(QFile::exists(m_fixture.playlistPath()));
 
-    window()->reloadPlaylist(true);
+    window()->session()->reload(true);
     QVERIFY(action("clearListAction")->isEnabled());
-    window()->selectRow(0);
+    window()->session()->selectRow(0);
     QTest::keyClick(list(), Qt::Key_C, Qt::ControlModifier);
     QVERIFY(!QFile::exists(m_fixture.playlistPath()));
-    QCOMPARE(window()->entryCount(), 0);
+    QCOMPARE(window()->session()->entryCount(), 0);
 }
 
 void TestMainWindowCommands::keysActOnRelease()
 {
     make(FiveSongs);
     FakeMediaComponent *mp = m_fixture.media;
-    window()->selectRow(2);
-    QSignalSpy deletes(window()->playback(), &PlaybackController::deleteRequested);
+    window()->session()->selectRow(2);
+    QSignalSpy deletes(window()->session(), &PlaylistSession::loaded); // a delete reloads the list
     QTest::keyPress(list(), Qt::Key_Return);
     QVERIFY(mp->calls.isEmpty());
     QTest::keyRelease(list(), Qt::Key_Return, Qt::ShiftModifier);
@@ -254,8 +254,8 @@ void TestMainWindowCommands::strayReleasesDoNothing()
     QFETCH(int, key);
     make(FiveSongs);
     FakeMediaComponent *mp = m_fixture.media;
-    window()->selectRow(2);
-    QSignalSpy deletes(window()->playback(), &PlaybackController::deleteRequested);
+    window()->session()->selectRow(2);
+    QSignalSpy deletes(window()->session(), &PlaylistSession::loaded); // a delete reloads the list
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("t"), QStringLiteral("x"), QMessageBox::Ok, window());
     box.show();
     QTest::keyPress(&box, Qt::Key(key));

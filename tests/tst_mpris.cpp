@@ -62,7 +62,11 @@ void TestMpris::init()
     m_fixture.make(FiveSongs);
     m_fixture.window()->setExitHandler([this] { ++m_exits; });
     m_exits = 0;
-    m_service = new MprisService(*m_fixture.window(), *m_fixture.media);
+    auto *core = m_fixture.player();
+    MainWindow *window = m_fixture.window();
+    m_service = new MprisService(core->session(), core->playback(), core->editor(), *m_fixture.media, window);
+    connect(m_service, &MprisService::raiseRequested, window, &MainWindow::raiseWindow);
+    connect(m_service, &MprisService::quitRequested, window, &MainWindow::quit);
     QDBusConnection service = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("service"));
     QVERIFY(service.registerService(MprisService::ServiceName));
     QVERIFY(m_service->registerOn(QStringLiteral("service")));
@@ -157,7 +161,7 @@ void TestMpris::playPauseAndStop()
     QCOMPARE(property(Player, QStringLiteral("CanPlay")).toBool(), true);
     call(Player, QStringLiteral("Play")); // nothing selected: the first entry, as a double-click starts it
     QCOMPARE(mp->calls, (QStringList{"setFileName(/m/a.mp3)", "play"}));
-    QCOMPARE(m_fixture.window()->selectedRow(), 0);
+    QCOMPARE(m_fixture.window()->session()->selectedRow(), 0);
     QCOMPARE(property(Player, QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Playing"));
     QTRY_VERIFY(changedNames().contains(QStringLiteral("PlaybackStatus")));
     QTRY_VERIFY(changedNames().contains(QStringLiteral("Metadata")));
@@ -178,25 +182,25 @@ void TestMpris::nextAndPrevious()
 {
     FakeMediaComponent *mp = m_fixture.media;
     MainWindow *w = m_fixture.window();
-    w->selectRow(2);
+    w->session()->selectRow(2);
     w->playback()->startSong(PlaybackController::Caller::DoubleClick);
     mp->calls.clear();
     call(Player, QStringLiteral("Next"));
-    QCOMPARE(w->selectedRow(), 3);
+    QCOMPARE(w->session()->selectedRow(), 3);
     QCOMPARE(mp->calls, (QStringList{"setFileName(/m/d.mp3)", "play"}));
     call(Player, QStringLiteral("Previous"));
     call(Player, QStringLiteral("Previous"));
-    QCOMPARE(w->selectedRow(), 1);
-    w->selectRow(0);
+    QCOMPARE(w->session()->selectedRow(), 1);
+    w->session()->selectRow(0);
     call(Player, QStringLiteral("Previous")); // from the first to the last
-    QCOMPARE(w->selectedRow(), 4);
+    QCOMPARE(w->session()->selectedRow(), 4);
     call(Player, QStringLiteral("Next")); // wraps, as the end of the last song would
-    QCOMPARE(w->selectedRow(), 0);
+    QCOMPARE(w->session()->selectedRow(), 0);
     // Under Random Play, what the end of a song would start: floor(5 * 0.7).
     w->playback()->toggleRandomPlay();
     m_fixture.random->draws = {0.7f};
     call(Player, QStringLiteral("Next"));
-    QCOMPARE(w->selectedRow(), 3);
+    QCOMPARE(w->session()->selectedRow(), 3);
     QCOMPARE(w->playback()->currentFile(), QByteArray("/m/d.mp3"));
 }
 
@@ -228,9 +232,9 @@ void TestMpris::metadataFollowsTheSong()
     QVariantMap none = qdbus_cast<QVariantMap>(property(Player, QStringLiteral("Metadata")));
     QCOMPARE(qdbus_cast<QDBusObjectPath>(none.value(QStringLiteral("mpris:trackid"))).path(),
              QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack"));
-    mp->length = 200.5f;
+    mp->length = 200500;
     mp->songTags = {{QStringLiteral("artist"), QStringLiteral("Ada")}, {QStringLiteral("album"), QStringLiteral("Notes")}};
-    w->selectRow(1);
+    w->session()->selectRow(1);
     w->playback()->startSong(PlaybackController::Caller::DoubleClick);
     QTRY_VERIFY(changedNames().contains(QStringLiteral("Metadata")));
     QVariantMap sent;
@@ -253,24 +257,24 @@ void TestMpris::seekAndSetPosition()
 {
     FakeMediaComponent *mp = m_fixture.media;
     MainWindow *w = m_fixture.window();
-    w->selectRow(0);
+    w->session()->selectRow(0);
     w->playback()->startSong(PlaybackController::Caller::DoubleClick);
-    mp->length = 100.0f;
-    mp->position = 10.0f;
+    mp->length = 100000;
+    mp->position = 10000;
     QCOMPARE(property(Player, QStringLiteral("CanSeek")).toBool(), true);
     QCOMPARE(property(Player, QStringLiteral("Position")).toLongLong(), 10000000LL);
     mp->calls.clear();
     call(Player, QStringLiteral("Seek"), {qlonglong(5000000)});
-    QCOMPARE(mp->calls, QStringList{"seek(15)"});
+    QCOMPARE(mp->calls, QStringList{"seek(15000)"});
     QTRY_COMPARE(m_seeked, QList<qlonglong>{15000000});
     const QVariantMap meta = qdbus_cast<QVariantMap>(property(Player, QStringLiteral("Metadata")));
     const QDBusObjectPath track = qdbus_cast<QDBusObjectPath>(meta.value(QStringLiteral("mpris:trackid")));
     call(Player, QStringLiteral("SetPosition"),
          {QVariant::fromValue(QDBusObjectPath(QStringLiteral("/not/this/track"))), qlonglong(30000000)});
     call(Player, QStringLiteral("SetPosition"), {QVariant::fromValue(track), qlonglong(300000000)}); // past the end
-    QCOMPARE(mp->calls, QStringList{"seek(15)"});
+    QCOMPARE(mp->calls, QStringList{"seek(15000)"});
     call(Player, QStringLiteral("SetPosition"), {QVariant::fromValue(track), qlonglong(30000000)});
-    QCOMPARE(mp->calls, (QStringList{"seek(15)", "seek(30)"}));
+    QCOMPARE(mp->calls, (QStringList{"seek(15000)", "seek(30000)"}));
     QTRY_COMPARE(m_seeked.size(), 2);
 }
 
@@ -290,7 +294,7 @@ void TestMpris::openUri()
     QCOMPARE(m_fixture.listLines().last(), QStringLiteral("6:   new song.mp3"));
     QCOMPARE(m_fixture.window()->playback()->currentFile(), QFile::encodeName(song));
     call(Player, QStringLiteral("OpenUri"), {QStringLiteral("https://example.org/a.mp3")}); // not a file: nothing
-    QCOMPARE(m_fixture.window()->entryCount(), 6);
+    QCOMPARE(m_fixture.window()->session()->entryCount(), 6);
     // An emptied list can go nowhere, and says so.
     m_changes.clear();
     child<QAction>(m_fixture.window(), "clearListAction")->trigger();

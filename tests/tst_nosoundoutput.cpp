@@ -38,7 +38,7 @@ void TestNoSoundOutput::automaticOutputSaysItIsSilent()
         QCOMPARE(panel.message(), QStringLiteral("No sound output: playing silently"));
         QCOMPARE(panel.status(), QStringLiteral("No sound"));
         // Timing still works: the song takes its time and ends once.
-        QTRY_VERIFY_WITH_TIMEOUT(panel.currentPosition() > 0.2f, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(panel.currentPosition() > 200, 5000);
         QCOMPARE(ends.count(), round - 1);
         QTRY_COMPARE_WITH_TIMEOUT(ends.count(), round, 5000);
     }

@@ -1,4 +1,5 @@
 #include "app/mainwindow.h"
+#include "app/player.h"
 #include "playback/mediapanel.h"
 #include "playback/playbackcontroller.h"
 #include "playlist/playliststore.h"
@@ -32,12 +33,13 @@ void TestPlaybackGst::songsFollowInOrderAndWrap()
     }
     QVERIFY(writeBytes(PlaylistStore(dir.path()).filePath(), list));
     auto *panel = new MediaPanel(GstEngine::Output::Silent);
-    MainWindow window(panel, dir.path());
+    Player player(*panel, dir.path());
+    MainWindow window(player);
     QStringList started;
     connect(panel, &MediaComponent::playing, this,
             [&] { started << QString::fromUtf8(panel->fileName()).section(QLatin1Char('/'), -1); });
     QSignalSpy errors(panel, &MediaComponent::error);
-    window.selectRow(0);
+    window.session()->selectRow(0);
     window.playback()->startSong(PlaybackController::Caller::DoubleClick);
     QTRY_VERIFY_WITH_TIMEOUT(started.size() >= 4, 15000);
     panel->stop();
@@ -57,10 +59,11 @@ void TestPlaybackGst::brokenSongsStopAfterFailuresInARow()
     list += QFile::encodeName(dir.filePath(QStringLiteral("missing.wav"))) + "\r\n";
     QVERIFY(writeBytes(PlaylistStore(dir.path()).filePath(), list));
     auto *panel = new MediaPanel(GstEngine::Output::Silent);
-    MainWindow window(panel, dir.path());
+    Player player(*panel, dir.path());
+    MainWindow window(player);
     QSignalSpy errors(panel, &MediaComponent::error);
     QSignalSpy messages(window.playback(), &PlaybackController::message);
-    window.selectRow(0);
+    window.session()->selectRow(0);
     window.playback()->startSong(PlaybackController::Caller::DoubleClick);
     QTRY_COMPARE_WITH_TIMEOUT(messages.count(), 1, 15000);
     QTest::qWait(1000);
@@ -83,13 +86,14 @@ void TestPlaybackGst::songsThatEndAtOnceStopToo()
     }
     QVERIFY(writeBytes(PlaylistStore(dir.path()).filePath(), list));
     auto *panel = new MediaPanel(GstEngine::Output::Silent);
-    MainWindow window(panel, dir.path());
+    Player player(*panel, dir.path());
+    MainWindow window(player);
     int starts = 0;
     connect(panel->engine(), &GstEngine::stateChanged, this, [&](GstEngine::State s) {
         starts += s == GstEngine::State::Playing;
     });
     QSignalSpy messages(window.playback(), &PlaybackController::message);
-    window.selectRow(0);
+    window.session()->selectRow(0);
     window.playback()->startSong(PlaybackController::Caller::DoubleClick);
     QTRY_COMPARE_WITH_TIMEOUT(messages.count(), 1, 15000);
     QVERIFY2(messages.first().first().toString().startsWith(QStringLiteral("10 songs")),

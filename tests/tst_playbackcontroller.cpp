@@ -1,8 +1,8 @@
 #include "fakemediacomponent.h"
-#include "fakeplaylistview.h"
 #include "fakerandom.h"
+#include "playback/nowplayingmarquee.h"
 #include "playback/playbackcontroller.h"
-#include "playlist/playliststore.h"
+#include "playlist/playlistsession.h"
 #include "testsupport.h"
 
 #include <QSignalSpy>
@@ -14,7 +14,8 @@
 using Caller = PlaybackController::Caller;
 Q_DECLARE_METATYPE(PlaybackController::Caller)
 
-// The controller on its own: a fake list and a fake component.
+// The controller on its own: a real playlist session with no window, a fake
+// component, and the marquee that shows its titles.
 class TestPlaybackController : public QObject
 {
     Q_OBJECT
@@ -27,7 +28,6 @@ private slots:
     void enterOnEmptyEntryDoesNotPlay();
     void nothingSelectedStartsNothing_data();
     void nothingSelectedStartsNothing();
-    void listKeys();
     void stopOnlyStops();
     void marqueeRunsOnItsTick();
     void toggles_data();
@@ -48,37 +48,40 @@ private:
     void click(const QString &mode);
     PlaybackController *control() const { return m_control.get(); }
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<PlaylistStore> m_store;
-    std::unique_ptr<FakePlaylistView> m_view;
+    std::unique_ptr<PlaylistSession> m_session;
     std::unique_ptr<FakeMediaComponent> m_mp;
     std::unique_ptr<FakeRandom> m_random;
     std::unique_ptr<PlaybackController> m_control;
+    std::unique_ptr<NowPlayingMarquee> m_marquee;
     QString m_caption; // what the window's label would show
 };
 
 void TestPlaybackController::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
-    m_store = std::make_unique<PlaylistStore>(m_dir->path());
     m_random = std::make_unique<FakeRandom>();
     m_caption.clear();
 }
 
 void TestPlaybackController::cleanup()
 {
+    m_marquee.reset();
     m_control.reset();
     m_mp.reset();
-    m_view.reset();
+    m_session.reset();
 }
 
 void TestPlaybackController::make(const QByteArray &songsIni)
 {
-    QVERIFY(writeBytes(m_store->filePath(), songsIni));
-    m_view = std::make_unique<FakePlaylistView>(*m_store);
-    m_view->playlist.load(*m_store);
+    m_session = std::make_unique<PlaylistSession>(m_dir->path());
+    QVERIFY(writeBytes(m_session->store().filePath(), songsIni));
+    m_session->reload(false);
     m_mp = std::make_unique<FakeMediaComponent>();
-    m_control = std::make_unique<PlaybackController>(*m_view, m_view->playlist.songs(), *m_mp, *m_random);
-    connect(m_control.get(), &PlaybackController::captionChanged, this, [this](const QString &caption) {
+    m_control = std::make_unique<PlaybackController>(*m_session, *m_mp, *m_random);
+    m_marquee = std::make_unique<NowPlayingMarquee>();
+    connect(m_control.get(), &PlaybackController::titleShown, m_marquee.get(), &NowPlayingMarquee::showSong);
+    connect(m_control.get(), &PlaybackController::titleCleared, m_marquee.get(), &NowPlayingMarquee::clear);
+    connect(m_marquee.get(), &NowPlayingMarquee::captionChanged, this, [this](const QString &caption) {
         m_caption = caption;
         if (m_mp->logReads)
             m_mp->calls << QStringLiteral("caption(%1)").arg(caption);
@@ -118,21 +121,21 @@ void TestPlaybackController::startSequences()
     QFETCH(Caller, caller);
     QFETCH(QStringList, calls);
     make("/m/x.mp3\r\n/m/Song One.mp3\r\n");
-    m_view->selectRow(1);
+    m_session->selectRow(1);
     m_mp->logReads = true;
     control()->startSong(caller);
     QCOMPARE(m_mp->calls, calls);
     QCOMPARE(control()->currentFile(), QByteArray("/m/Song One.mp3"));
     QCOMPARE(m_caption, QStringLiteral("Song One.mp3"));
-    QCOMPARE(control()->nowPlayingText(), QStringLiteral("Playing Song Title:Song One.mp3"));
-    QCOMPARE(m_view->selectedRow(), 1);
+    QCOMPARE(m_marquee->text(), QStringLiteral("Playing Song Title:Song One.mp3"));
+    QCOMPARE(m_session->selectedRow(), 1);
 }
 
 void TestPlaybackController::endOfMediaTakesNameReadBack()
 {
     make("/m/x.mp3\r\n");
     m_mp->reportAs = "/other/Reported.wav";
-    m_view->selectRow(0);
+    m_session->selectRow(0);
     control()->startSong(Caller::EndOfMedia);
     QCOMPARE(control()->currentFile(), QByteArray("/other/Reported.wav"));
     QCOMPARE(m_caption, QStringLiteral("Reported.wav"));
@@ -146,13 +149,13 @@ void TestPlaybackController::endOfMediaTakesNameReadBack()
 void TestPlaybackController::enterOnEmptyEntryDoesNotPlay()
 {
     make("\r\n/m/dir/\r\n");
-    m_view->selectRow(0);
+    m_session->selectRow(0);
     control()->startSong(Caller::Enter);
     QCOMPARE(m_mp->calls, QStringList{"setFileName()"});
-    QCOMPARE(control()->nowPlayingText(), QStringLiteral("Playing Song Title:"));
+    QCOMPARE(m_marquee->text(), QStringLiteral("Playing Song Title:"));
     QVERIFY(m_caption.isEmpty());
     m_mp->calls.clear();
-    m_view->selectRow(1); // a name that ends in a separator is still a name
+    m_session->selectRow(1); // a name that ends in a separator is still a name
     control()->startSong(Caller::Enter);
     QCOMPARE(m_mp->calls, (QStringList{"setFileName(/m/dir/)", "play"}));
     QVERIFY(m_caption.isEmpty());
@@ -171,31 +174,11 @@ void TestPlaybackController::nothingSelectedStartsNothing()
     make(file);
     control()->playOpenedSong("/kept.mp3");
     m_mp->calls.clear();
-    m_view->selected = -1;
+    m_session->selectRow(-1);
     for (Caller c : {Caller::DoubleClick, Caller::Enter, Caller::EndOfMedia, Caller::Intro})
         control()->startSong(c);
     QVERIFY(m_mp->calls.isEmpty());
     QCOMPARE(control()->currentFile(), QByteArray("/kept.mp3"));
-}
-
-void TestPlaybackController::listKeys()
-{
-    make(FiveSongs);
-    m_view->selectRow(2);
-    QSignalSpy deletes(control(), &PlaybackController::deleteRequested);
-    control()->onListKeyReleased(Qt::Key_Return);
-    QCOMPARE(m_mp->calls, (QStringList{"setFileName(/m/c.mp3)", "play"}));
-    control()->onListKeyReleased(Qt::Key_Enter);
-    QCOMPARE(m_mp->calls.count(QStringLiteral("play")), 2);
-    QCOMPARE(deletes.count(), 0);
-    m_mp->calls.clear();
-    for (int other : {int(Qt::Key_A), int(Qt::Key_Space), int(Qt::Key_Down)})
-        control()->onListKeyReleased(other);
-    QVERIFY(m_mp->calls.isEmpty());
-    QCOMPARE(deletes.count(), 0);
-    control()->onListKeyReleased(Qt::Key_Delete);
-    QCOMPARE(deletes.count(), 1);
-    QVERIFY(m_mp->calls.isEmpty());
 }
 
 void TestPlaybackController::openedSong()
@@ -208,8 +191,8 @@ void TestPlaybackController::openedSong()
     control()->playOpenedSong("/m/link.wav");
     QCOMPARE(m_mp->calls, (QStringList{"setFileName(/m/link.wav)", "fileName", "caption(Real Name.wav)", "play"}));
     QCOMPARE(control()->currentFile(), QByteArray("/resolved/Real Name.wav"));
-    QCOMPARE(control()->nowPlayingText(), QStringLiteral("Playing Song Title:Real Name.wav"));
-    QCOMPARE(m_view->selectedRow(), -1);
+    QCOMPARE(m_marquee->text(), QStringLiteral("Playing Song Title:Real Name.wav"));
+    QCOMPARE(m_session->selectedRow(), -1);
 
     // None chosen: the component is told so, and nothing else changes.
     m_mp->calls.clear();
@@ -218,49 +201,49 @@ void TestPlaybackController::openedSong()
     QCOMPARE(m_mp->calls, QStringList{"setFileName()"});
     QVERIFY(control()->currentFile().isEmpty());
     QCOMPARE(m_caption, QStringLiteral("Real Name.wav"));
-    QCOMPARE(control()->nowPlayingText(), QStringLiteral("Playing Song Title:Real Name.wav"));
+    QCOMPARE(m_marquee->text(), QStringLiteral("Playing Song Title:Real Name.wav"));
 }
 
 void TestPlaybackController::stopOnlyStops()
 {
     make(FiveSongs);
-    m_view->selectRow(0);
+    m_session->selectRow(0);
     control()->startSong(Caller::DoubleClick);
-    control()->onMarqueeTick();
+    m_marquee->tick();
     const QString caption = m_caption;
-    const QString title = control()->nowPlayingText();
+    const QString title = m_marquee->text();
     m_mp->calls.clear();
     control()->stop();
     QCOMPARE(m_mp->calls, QStringList{"stop"});
     QCOMPARE(control()->currentFile(), QByteArray("/m/a.mp3"));
-    QCOMPARE(control()->nowPlayingText(), title);
+    QCOMPARE(m_marquee->text(), title);
     QCOMPARE(m_caption, caption);
-    QCOMPARE(m_view->selectedRow(), 0);
-    control()->onMarqueeTick();
+    QCOMPARE(m_session->selectedRow(), 0);
+    m_marquee->tick();
     QCOMPARE(m_caption, title.left(caption.size() + 1));
 }
 
 void TestPlaybackController::marqueeRunsOnItsTick()
 {
     make("/m/Song One.mp3\r\n/m/b.mp3\r\n");
-    control()->onMarqueeTick(); // idle before any song: the caption stays empty
+    m_marquee->tick(); // idle before any song: the caption stays empty
     QVERIFY(m_caption.isEmpty());
-    QCOMPARE(control()->marqueePosition(), 0);
-    m_view->selectRow(0);
+    QCOMPARE(m_marquee->position(), 0);
+    m_session->selectRow(0);
     control()->startSong(Caller::DoubleClick);
     QCOMPARE(m_caption, QStringLiteral("Song One.mp3"));
     const QString text = QStringLiteral("Playing Song Title:Song One.mp3");
     QStringList shown;
     for (int i = 0; i < 3; ++i) {
-        control()->onMarqueeTick();
+        m_marquee->tick();
         shown << m_caption;
     }
     QCOMPARE(shown, (QStringList{"P", "Pl", "Pla"}));
     // The position carries over to the next song.
-    m_view->selectRow(1);
+    m_session->selectRow(1);
     control()->startSong(Caller::DoubleClick);
     QCOMPARE(m_caption, QStringLiteral("b.mp3"));
-    control()->onMarqueeTick();
+    m_marquee->tick();
     QCOMPARE(m_caption, QStringLiteral("Play"));
 }
 
@@ -334,59 +317,60 @@ void TestPlaybackController::endOfMedia()
     make(file);
     for (const QString &name : modes)
         click(name);
-    m_view->selectRow(selected);
+    m_session->selectRow(selected);
     m_random->draws = {0.5f};
     m_mp->finish();
     QCOMPARE(control()->lastIndex(), selected);
     if (next < 0) {
         QVERIFY(m_mp->calls.isEmpty());
-        QCOMPARE(m_view->selectedRow(), selected);
+        QCOMPARE(m_session->selectedRow(), selected);
         return;
     }
-    QCOMPARE(m_view->selectedRow(), next);
-    QCOMPARE(m_mp->calls, (QStringList{QStringLiteral("setFileName(%1)").arg(QString::fromUtf8(m_view->playlist.songs().at(next))), "play"}));
+    QCOMPARE(m_session->selectedRow(), next);
+    QCOMPARE(m_mp->calls, (QStringList{QStringLiteral("setFileName(%1)").arg(QString::fromUtf8(m_session->songs().at(next))), "play"}));
 }
 
 void TestPlaybackController::endOfMediaCountsFromSelection()
 {
     make(FiveSongs);
-    m_view->selectRow(0);
+    m_session->selectRow(0);
     control()->startSong(Caller::DoubleClick);
-    m_view->selectRow(3); // the user clicks another entry while a song plays
+    m_session->selectRow(3); // the user clicks another entry while a song plays
     m_mp->calls.clear();
     m_mp->finish();
-    QCOMPARE(m_view->selectedRow(), 4);
+    QCOMPARE(m_session->selectedRow(), 4);
     QCOMPARE(control()->currentFile(), QByteArray("/m/e.mp3"));
     control()->toggleRepeat();
-    m_view->selectRow(1);
+    m_session->selectRow(1);
     m_mp->finish();
     QCOMPARE(control()->currentFile(), QByteArray("/m/b.mp3"));
 }
 
 void TestPlaybackController::introJump_data()
 {
-    QTest::addColumn<float>("position");
+    QTest::addColumn<qint64>("position"); // ms
     QTest::addColumn<float>("limitDraw");
     QTest::addColumn<bool>("jumps");
     // limit = floor(61 r + 30): r = 0 gives 30, r = 0.99 gives 90.
-    QTest::newRow("before 30 s never") << 29.9f << 0.0f << false;
-    QTest::newRow("limit equal to position") << 30.0f << 0.0f << false;
-    QTest::newRow("just past the lowest limit") << 30.5f << 0.0f << true;
-    QTest::newRow("45 s against 44") << 45.0f << 14.0f / 61.0f + 0.001f << true;
-    QTest::newRow("45 s against 45") << 45.0f << 15.0f / 61.0f + 0.001f << false;
-    QTest::newRow("past 90 s always") << 90.5f << 0.999f << true;
+    QTest::newRow("before 30 s never") << qint64(29900) << 0.0f << false;
+    QTest::newRow("limit equal to position") << qint64(30000) << 0.0f << false;
+    QTest::newRow("a millisecond past the lowest limit") << qint64(30001) << 0.0f << true;
+    QTest::newRow("just past the lowest limit") << qint64(30500) << 0.0f << true;
+    QTest::newRow("45 s against 44") << qint64(45000) << 14.0f / 61.0f + 0.001f << true;
+    QTest::newRow("45 s against 45") << qint64(45000) << 15.0f / 61.0f + 0.001f << false;
+    QTest::newRow("past 90 s always") << qint64(90500) << 0.999f << true;
 }
 
 void TestPlaybackController::introJump()
 {
-    QFETCH(float, position);
+    QFETCH(qint64, position);
     QFETCH(float, limitDraw);
     QFETCH(bool, jumps);
     make(FiveSongs);
     control()->onIntroTick(); // intro off: nothing, no draw
     QCOMPARE(m_random->taken, 0);
     control()->toggleIntroPlay();
-    m_view->selectRow(0);
+    m_session->selectRow(0);
     m_mp->position = position;
     m_random->draws = {limitDraw, 0.9f};
     control()->onIntroTick();
@@ -396,7 +380,7 @@ void TestPlaybackController::introJump()
         return;
     }
     QCOMPARE(m_random->taken, 2);
-    QCOMPARE(m_view->selectedRow(), 4); // floor(5 * 0.9)
+    QCOMPARE(m_session->selectedRow(), 4); // floor(5 * 0.9)
     QCOMPARE(m_mp->calls, (QStringList{"setFileName(/m/e.mp3)", "play"}));
     QCOMPARE(control()->currentFile(), QByteArray("/m/e.mp3"));
     QCOMPARE(m_caption, QStringLiteral("e.mp3"));
@@ -406,7 +390,7 @@ void TestPlaybackController::introJumpOnEmptyList()
 {
     make(QByteArray());
     control()->toggleIntroPlay();
-    m_mp->position = 200.0f;
+    m_mp->position = 200000;
     control()->onIntroTick();
     QVERIFY(m_mp->calls.isEmpty());
     QCOMPARE(m_random->taken, 1);
@@ -416,14 +400,14 @@ void TestPlaybackController::failuresGoOnThenStop()
 {
     make("/m/a.mp3\r\n/m/b.mp3\r\n/m/c.mp3\r\n");
     QSignalSpy messages(control(), &PlaybackController::message);
-    m_view->selectRow(0);
+    m_session->selectRow(0);
     control()->startSong(Caller::DoubleClick);
     m_mp->calls.clear();
     m_mp->fail(QStringLiteral("bad"));
-    QCOMPARE(m_view->selectedRow(), 1); // goes on as after an end
+    QCOMPARE(m_session->selectedRow(), 1); // goes on as after an end
     QCOMPARE(m_mp->calls, (QStringList{"setFileName(/m/b.mp3)", "play"}));
     m_mp->fail(QStringLiteral("bad"));
-    QCOMPARE(m_view->selectedRow(), 2);
+    QCOMPARE(m_session->selectedRow(), 2);
     QCOMPARE(messages.count(), 0);
     QCOMPARE(m_caption, QStringLiteral("c.mp3"));
     m_mp->calls.clear();
@@ -433,8 +417,8 @@ void TestPlaybackController::failuresGoOnThenStop()
     QVERIFY(messages.first().first().toString().contains(QStringLiteral("3 songs")));
     // Nothing plays now, and the caption and marquee no longer say otherwise.
     QVERIFY(m_caption.isEmpty());
-    QVERIFY(control()->nowPlayingText().isEmpty());
-    control()->onMarqueeTick();
+    QVERIFY(m_marquee->text().isEmpty());
+    m_marquee->tick();
     QVERIFY(m_caption.isEmpty());
 }
 
@@ -442,7 +426,7 @@ void TestPlaybackController::playingResetsFailures()
 {
     make(FiveSongs);
     QSignalSpy messages(control(), &PlaybackController::message);
-    m_view->selectRow(0);
+    m_session->selectRow(0);
     for (int i = 0; i < 4; ++i)
         m_mp->fail(QStringLiteral("bad"));
     QCOMPARE(control()->failuresInARow(), 4);
@@ -464,10 +448,10 @@ void TestPlaybackController::endsWithNothingHeardAreFailures()
 {
     make("/m/a.wav\r\n/m/b.wav\r\n/m/c.wav\r\n");
     QSignalSpy messages(control(), &PlaybackController::message);
-    m_view->selectRow(0);
+    m_session->selectRow(0);
     control()->startSong(Caller::DoubleClick);
     m_mp->finishUnheard(); // goes on, as after any end
-    QCOMPARE(m_view->selectedRow(), 1);
+    QCOMPARE(m_session->selectedRow(), 1);
     QCOMPARE(control()->failuresInARow(), 1);
     m_mp->fail(QStringLiteral("bad")); // counted with the broken ones
     QCOMPARE(control()->failuresInARow(), 2);

@@ -1,8 +1,7 @@
 #include "fakeopendialog.h"
-#include "fakeplaylistview.h"
 #include "playlist/opendialog.h"
 #include "playlist/playlisteditor.h"
-#include "playlist/playliststore.h"
+#include "playlist/playlistsession.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -12,7 +11,7 @@
 
 #include <memory>
 
-// Open, Delete, Clear List and the folder add, against a fake list.
+// Open, Delete, Clear List and the folder add, on a real playlist session.
 class TestPlaylistEditor : public QObject
 {
     Q_OBJECT
@@ -39,11 +38,12 @@ private slots:
 
 private:
     void make(const QByteArray &songsIni, bool create = true);
-    QStringList listLines() const { return ::listLines(m_view->playlist.rows()); }
-    QString playlist() const { return m_store->filePath(); }
+    QStringList listLines() const { return ::listLines(m_session->playlist().rows()); }
+    QString playlist() const { return m_session->store().filePath(); }
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<PlaylistStore> m_store;
-    std::unique_ptr<FakePlaylistView> m_view;
+    std::unique_ptr<PlaylistSession> m_session;
+    QList<bool> m_reloads; // of each reload after make(): whether the list was emptied first
+    bool m_emptied = false;
     std::unique_ptr<PlaylistEditor> m_editor;
     QString m_answer;
     QString m_filterSeen;
@@ -53,7 +53,8 @@ private:
 void TestPlaylistEditor::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
-    m_store = std::make_unique<PlaylistStore>(m_dir->path());
+    m_session = std::make_unique<PlaylistSession>(m_dir->path());
+    m_reloads.clear();
     m_answer.clear();
     m_filterSeen.clear();
     m_opened.clear();
@@ -63,9 +64,13 @@ void TestPlaylistEditor::make(const QByteArray &songsIni, bool create)
 {
     if (create)
         QVERIFY(writeBytes(playlist(), songsIni));
-    m_view = std::make_unique<FakePlaylistView>(*m_store);
-    m_view->playlist.load(*m_store);
-    m_editor = std::make_unique<PlaylistEditor>(*m_view, *m_store, m_view->playlist.songs());
+    m_session->reload(false);
+    connect(m_session->model(), &QAbstractItemModel::modelReset, this, [this] { m_emptied = true; });
+    connect(m_session.get(), &PlaylistSession::loaded, this, [this] {
+        m_reloads << m_emptied;
+        m_emptied = false;
+    });
+    m_editor = std::make_unique<PlaylistEditor>(*m_session);
     m_editor->setDialog(std::make_unique<FakeOpenDialog>(&m_answer, &m_filterSeen));
     connect(m_editor.get(), &PlaylistEditor::songOpened, this, [this](const QByteArray &p) { m_opened << p; });
 }
@@ -89,32 +94,32 @@ void TestPlaylistEditor::openWithoutPlaylist()
     m_editor->open();
     QCOMPARE(readBytes(playlist()), QByteArray("/music/Song One.mp3\r\n"));
     QCOMPARE(listLines(), QStringList{"1:   Song One.mp3"});
-    QCOMPARE(m_view->reloads, QList<bool>{true});
-    QCOMPARE(m_view->selectedRow(), -1);
+    QCOMPARE(m_reloads, QList<bool>{true});
+    QCOMPARE(m_session->selectedRow(), -1);
     QCOMPARE(m_opened, QList<QByteArray>{"/music/Song One.mp3"});
 }
 
 void TestPlaylistEditor::openAppendsRepeatedPath()
 {
     make("/m/a.mp3\r\n/m/b.mp3\r\n");
-    m_view->selectRow(0);
+    m_session->selectRow(0);
     m_answer = QStringLiteral("/m/a.mp3");
     m_editor->open();
     QCOMPARE(listLines(), (QStringList{"1:   a.mp3", "2:   b.mp3", "3:   a.mp3"}));
-    QCOMPARE(m_view->playlist.songs().at(2), QByteArray("/m/a.mp3"));
-    QCOMPARE(m_view->selectedRow(), -1);
+    QCOMPARE(m_session->songs().at(2), QByteArray("/m/a.mp3"));
+    QCOMPARE(m_session->selectedRow(), -1);
 }
 
 void TestPlaylistEditor::openCancelled()
 {
     make("/m/a.mp3\r\n");
-    m_view->selectRow(0);
+    m_session->selectRow(0);
     m_editor->open();
     QCOMPARE(m_opened, QList<QByteArray>{QByteArray()}); // the component is told of no song
     QCOMPARE(readBytes(playlist()), QByteArray("/m/a.mp3\r\n"));
     QCOMPARE(listLines(), QStringList{"1:   a.mp3"});
-    QVERIFY(m_view->reloads.isEmpty());
-    QCOMPARE(m_view->selectedRow(), 0);
+    QVERIFY(m_reloads.isEmpty());
+    QCOMPARE(m_session->selectedRow(), 0);
 }
 
 void TestPlaylistEditor::openRefusesLineBreak()
@@ -140,7 +145,7 @@ void TestPlaylistEditor::openKeepsTheNamesBytes()
     m_answer = shown;
     m_editor->open();
     QCOMPARE(readBytes(playlist()), song + "\r\n");
-    QCOMPARE(m_view->playlist.songs().at(0), song);
+    QCOMPARE(m_session->songs().at(0), song);
     QCOMPARE(m_opened, QList<QByteArray>{song});
 }
 
@@ -186,28 +191,28 @@ void TestPlaylistEditor::deleteSelection()
             expected += line;
     }
     make(file);
-    m_view->selectRow(d);
+    m_session->selectRow(d);
     m_editor->deleteSelected();
     QCOMPARE(readBytes(playlist()), expected);
-    QCOMPARE(m_view->reloads, QList<bool>{true});
-    QCOMPARE(m_view->entryCount(), n - 1);
-    QCOMPARE(m_view->selectedRow(), selected);
+    QCOMPARE(m_reloads, QList<bool>{true});
+    QCOMPARE(m_session->entryCount(), n - 1);
+    QCOMPARE(m_session->selectedRow(), selected);
     if (selected >= 0) {
         // The entry selected afterwards, by its old position.
         const int old = selected >= d ? selected + 1 : selected;
-        QCOMPARE(m_view->playlist.songs().at(selected), "/m/" + QByteArray(1, char('A' + old)) + ".mp3");
+        QCOMPARE(m_session->songs().at(selected), "/m/" + QByteArray(1, char('A' + old)) + ".mp3");
     }
 }
 
 void TestPlaylistEditor::deleteWithNothingSelected()
 {
     make("/m/A\r\n/m/B\r\n");
-    QVERIFY(writeBytes(m_store->tempFilePath(), "stale"));
+    QVERIFY(writeBytes(m_session->store().tempFilePath(), "stale"));
     m_editor->deleteSelected();
     QCOMPARE(readBytes(playlist()), QByteArray("/m/A\r\n/m/B\r\n"));
     QCOMPARE(listLines(), (QStringList{"1:   A", "2:   B"}));
-    QCOMPARE(readBytes(m_store->tempFilePath()), QByteArray("stale")); // not even touched
-    QVERIFY(m_view->reloads.isEmpty());
+    QCOMPARE(readBytes(m_session->store().tempFilePath()), QByteArray("stale")); // not even touched
+    QVERIFY(m_reloads.isEmpty());
     make(QByteArray());
     m_editor->deleteSelected();
     QCOMPARE(readBytes(playlist()), QByteArray());
@@ -216,22 +221,22 @@ void TestPlaylistEditor::deleteWithNothingSelected()
 void TestPlaylistEditor::deleteOnlyEntry()
 {
     make("/m/only.mp3");
-    m_view->selectRow(0);
+    m_session->selectRow(0);
     m_editor->deleteSelected();
     QVERIFY(QFile::exists(playlist()));
     QCOMPARE(readBytes(playlist()), QByteArray());
-    QCOMPARE(m_view->entryCount(), 0);
-    QCOMPARE(m_view->selectedRow(), -1);
+    QCOMPARE(m_session->entryCount(), 0);
+    QCOMPARE(m_session->selectedRow(), -1);
 }
 
 void TestPlaylistEditor::clearPlaylist()
 {
     make("/m/A\r\n/m/B\r\n");
-    m_view->selectRow(1);
+    m_session->selectRow(1);
     m_editor->clearPlaylist();
     QVERIFY(!QFile::exists(playlist()));
-    QCOMPARE(m_view->entryCount(), 0);
-    QCOMPARE(m_view->reloads, QList<bool>{true});
+    QCOMPARE(m_session->entryCount(), 0);
+    QCOMPARE(m_reloads, QList<bool>{true});
     m_editor->clearPlaylist(); // nothing left to remove is fine
     QVERIFY(!QFile::exists(playlist()));
 }
@@ -241,7 +246,7 @@ void TestPlaylistEditor::failedWriteIsReported()
     make("/m/A\r\n/m/B\r\n");
     QSignalSpy messages(m_editor.get(), &PlaylistEditor::message);
     QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("songstemp.ini")));
-    m_view->selectRow(0);
+    m_session->selectRow(0);
     m_editor->deleteSelected();
     QCOMPARE(messages.count(), 1);
     QVERIFY(messages.first().first().toString().startsWith(QStringLiteral("The entry was not deleted.")));
@@ -267,16 +272,16 @@ void TestPlaylistEditor::addFolder()
     m_editor->addFolder(QFile::encodeName(songs));
     QCOMPARE(m_editor->lastFolder(), QFile::encodeName(songs));
     QCOMPARE(readBytes(playlist()), base + "a.mp3\r\n" + base + "b.wav\r\n");
-    QCOMPARE(m_view->reloads, QList<bool>{false});
+    QCOMPARE(m_reloads, QList<bool>{false});
     QCOMPARE(listLines(), (QStringList{"1:   a.mp3", "2:   b.wav"}));
     // Now it exists: every song type, and the list is read afresh.
     m_editor->addFolder(QFile::encodeName(songs));
-    QCOMPARE(m_view->reloads, (QList<bool>{false, true}));
+    QCOMPARE(m_reloads, (QList<bool>{false, true}));
     QCOMPARE(listLines(), (QStringList{"1:   a.mp3", "2:   b.wav", "3:   a.mp3", "4:   b.wav", "5:   c.mp2"}));
     // No folder chosen: nothing added, the list read afresh.
     m_editor->addFolder(QByteArray());
-    QCOMPARE(m_view->reloads, (QList<bool>{false, true, true}));
-    QCOMPARE(m_view->entryCount(), 5);
+    QCOMPARE(m_reloads, (QList<bool>{false, true, true}));
+    QCOMPARE(m_session->entryCount(), 5);
     QVERIFY(m_editor->lastFolder().isEmpty());
 }
 
@@ -345,7 +350,7 @@ void TestPlaylistEditor::addPaths()
         paths.push_back(QFile::encodeName(m_dir->filePath(name)));
     m_editor->addPaths(paths, playFirst);
     QCOMPARE(listLines(), lines);
-    QCOMPARE(m_view->reloads, QList<bool>{true});
+    QCOMPARE(m_reloads, QList<bool>{true});
     QCOMPARE(told.count(), messages ? 1 : 0);
     if (messages)
         QCOMPARE(told.first().first().toString().count(QLatin1Char('\n')) + 1, messages);

@@ -95,7 +95,7 @@ void TestPlaylistPanel::reloadWhileFolded()
 {
     clickLabelPlace();
     const int folded = m_window->frameGeometry().height();
-    m_window->reloadPlaylist(true);
+    m_window->session()->reload(true);
     QCOMPARE(m_window->frameGeometry().height(), folded);
     QVERIFY(!closeLabel()->isHidden());
     QVERIFY(showLabel()->isHidden());

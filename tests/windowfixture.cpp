@@ -6,17 +6,20 @@
 void WindowFixture::make(const QByteArray &songsIni, bool create)
 {
     m_window.reset();
+    m_player.reset();
     if (create && !writeBytes(playlistPath(), songsIni))
         qFatal("cannot write %s", qPrintable(playlistPath()));
     media = new FakeMediaComponent;
     auto fakeRandom = std::make_unique<FakeRandom>();
     random = fakeRandom.get();
-    m_window = std::make_unique<MainWindow>(media, folder(), std::move(fakeRandom));
+    m_player = std::make_unique<Player>(*media, folder(), std::move(fakeRandom));
+    m_window = std::make_unique<MainWindow>(*m_player);
 }
 
 void WindowFixture::reset()
 {
     m_window.reset();
+    m_player.reset();
     m_dir.reset();
     media = nullptr;
     random = nullptr;
@@ -36,5 +39,5 @@ QString WindowFixture::playlistPath() const
 
 QStringList WindowFixture::listLines() const
 {
-    return ::listLines(m_window->playlist().rows());
+    return ::listLines(m_window->session()->playlist().rows());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/mainwindow.h"
+#include "app/player.h"
 #include "fakemediacomponent.h"
 #include "fakerandom.h"
 
@@ -8,8 +9,8 @@
 
 #include <memory>
 
-// A main window on a folder of its own, with a fake media component and a
-// fake generator, for the tests that need the whole window.
+// A player and its main window on a folder of their own, with a fake media
+// component and a fake generator, for the tests that need the whole window.
 class WindowFixture
 {
 public:
@@ -17,6 +18,7 @@ public:
     void make(const QByteArray &songsIni = QByteArray(), bool create = true);
     void reset();
 
+    Player *player() const { return m_player.get(); }
     MainWindow *window() const { return m_window.get(); }
     // The window's folder, made on first use.
     QString folder() const;
@@ -28,7 +30,8 @@ public:
 
 private:
     mutable std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<Player> m_player;
+    std::unique_ptr<MainWindow> m_window; // goes before the player it shows
 };
 
 // The child of parent with that object name; stops the test run when there

@@ -1,0 +1,12 @@
+#include "app/player.h"
+
+#include "playback/mediacomponent.h"
+
+Player::Player(MediaComponent &media, const QString &folder, std::unique_ptr<RandomSource> random)
+    : m_media(media), m_session(folder), m_random(random ? std::move(random) : std::make_unique<DefaultRandom>()),
+      m_playback(m_session, m_media, *m_random), m_editor(m_session)
+{
+    QObject::connect(&m_playback, &PlaybackController::titleShown, &m_marquee, &NowPlayingMarquee::showSong);
+    QObject::connect(&m_playback, &PlaybackController::titleCleared, &m_marquee, &NowPlayingMarquee::clear);
+    QObject::connect(&m_editor, &PlaylistEditor::songOpened, &m_playback, &PlaybackController::playOpenedSong);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "playback/nowplayingmarquee.h"
+#include "playback/playbackcontroller.h"
+#include "playback/randomsource.h"
+#include "playlist/playlisteditor.h"
+#include "playlist/playlistsession.h"
+
+#include <memory>
+
+class MediaComponent;
+
+// The player's logic for one run, with no window: the playlist session, the
+// run's one generator, what plays, the commands that change the playlist and
+// the now-playing marquee, wired to each other. Windows and the session bus
+// show and drive it.
+class Player
+{
+public:
+    // media is the component to play with; folder holds songs.ini; random is
+    // the run's generator (a fixed seed when none is given).
+    Player(MediaComponent &media, const QString &folder, std::unique_ptr<RandomSource> random = nullptr);
+
+    MediaComponent &media() { return m_media; }
+    PlaylistSession &session() { return m_session; }
+    PlaybackController &playback() { return m_playback; }
+    PlaylistEditor &editor() { return m_editor; }
+    NowPlayingMarquee &marquee() { return m_marquee; }
+
+private:
+    MediaComponent &m_media;
+    PlaylistSession m_session;
+    std::unique_ptr<RandomSource> m_random;
+    PlaybackController m_playback;
+    PlaylistEditor m_editor;
+    NowPlayingMarquee m_marquee;
+};

@@ -1,0 +1,156 @@
+#include "playback/gststartup.h"
+
+#include <gst/gst.h>
+
+#include <algorithm>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+#include <malloc.h>
+
+Q_LOGGING_CATEGORY(lcEngine, "musicplayer.engine", QtWarningMsg)
+
+namespace {
+
+void setRank(const char *name, guint rank)
+{
+    if (GstPluginFeature *feature = gst_registry_lookup_feature(gst_registry_get(), name)) {
+        gst_plugin_feature_set_rank(feature, rank);
+        gst_object_unref(feature);
+    }
+}
+
+void steerRanks()
+{
+    // libmpg123 is small; libav's MPEG audio decoders tie with it on rank and
+    // would win on name, pulling its whole codec and filter stack into memory.
+    setRank("mpg123audiodec", GST_RANK_PRIMARY);
+    // The MIDI set brings an OpenAL output; where no ALSA or Pulse device
+    // opens, trying it only loads OpenAL and sndio before the silent fallback.
+    setRank("openalsink", GST_RANK_NONE);
+}
+
+// The media types an element's sink pads name, read from the caps' text, so
+// that nothing is parsed for an element that goes.
+std::vector<std::string> sinkKinds(GstElementFactory *factory)
+{
+    std::vector<std::string> kinds;
+    for (const GList *l = gst_element_factory_get_static_pad_templates(factory); l; l = l->next) {
+        const auto *pad = static_cast<const GstStaticPadTemplate *>(l->data);
+        if (pad->direction != GST_PAD_SINK || !pad->static_caps.string)
+            continue;
+        gchar **structures = g_strsplit(pad->static_caps.string, ";", -1);
+        for (gchar **k = structures; *k; ++k) {
+            const std::string text = g_strstrip(*k);
+            const std::string kind = text.substr(0, text.find_first_of(",( "));
+            if (!kind.empty() && kind != "ANY")
+                kinds.push_back(kind);
+        }
+        g_strfreev(structures);
+    }
+    return kinds;
+}
+
+bool onlyPictures(const std::vector<std::string> &kinds)
+{
+    return !kinds.empty() && std::all_of(kinds.begin(), kinds.end(), [](const std::string &kind) {
+        return kind.rfind("image/", 0) == 0 || kind == "video/x-raw";
+    });
+}
+
+// What a player of audio files can use: its sources, containers, parsers,
+// audio decoders, converters and outputs, and GStreamer's generic bins. Told
+// by each element's class, so it holds wherever Debian packages the element.
+bool playerNeeds(GstElementFactory *factory, const std::vector<std::string> &kinds)
+{
+    const gchar *klass = gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS);
+    gchar **split = g_strsplit(klass ? klass : "", "/", -1);
+    const std::set<std::string> tokens(split, split + g_strv_length(split));
+    g_strfreev(split);
+    auto has = [&tokens](const char *token) { return tokens.count(token) > 0; };
+    for (const char *unused : {"Video", "Image", "Subtitle", "Encoder", "Muxer", "Payloader", "Depayloader", "Network"})
+        if (has(unused))
+            return false;
+    if (has("Demuxer"))
+        return !onlyPictures(kinds);
+    if (has("Generic"))
+        return true;
+    if (has("Audio"))
+        return has("Decoder") || has("Parser") || has("Sink") || has("Converter") || has("Effect");
+    return (has("Source") && has("File")) || g_strcmp0(klass, "Sink") == 0;
+}
+
+// Removes the registry's features of one type that keep() turns down.
+template<typename Keep>
+void removeFeatures(GstRegistry *registry, GType type, Keep keep)
+{
+    GList *features = gst_registry_get_feature_list(registry, type);
+    for (GList *l = features; l; l = l->next)
+        if (!keep(GST_PLUGIN_FEATURE(l->data)))
+            gst_registry_remove_feature(registry, GST_PLUGIN_FEATURE(l->data));
+    gst_plugin_feature_list_free(features);
+}
+
+// GStreamer's registry holds every installed element, well over a thousand;
+// finding a decoder for a song reads the caps of each candidate, and a
+// picture or a text file would pull libav into memory for good (its type
+// finders, then its video decoders). Only what an audio player can use
+// stays: the elements above, and the type finders of what they take. The
+// registry file on disk is not changed.
+void pruneRegistry()
+{
+    GstRegistry *registry = gst_registry_get();
+    std::set<std::string> taken;
+    removeFeatures(registry, GST_TYPE_ELEMENT_FACTORY, [&taken](GstPluginFeature *feature) {
+        std::vector<std::string> kinds = sinkKinds(GST_ELEMENT_FACTORY(feature));
+        if (!playerNeeds(GST_ELEMENT_FACTORY(feature), kinds))
+            return false;
+        taken.insert(kinds.begin(), kinds.end());
+        return true;
+    });
+    removeFeatures(registry, GST_TYPE_TYPE_FIND_FACTORY, [&taken](GstPluginFeature *feature) {
+        GstCaps *caps = gst_type_find_factory_get_caps(GST_TYPE_FIND_FACTORY(feature));
+        for (guint i = 0; caps && i < gst_caps_get_size(caps); ++i)
+            if (taken.count(gst_structure_get_name(gst_caps_get_structure(caps, i))))
+                return true;
+        return false;
+    });
+    removeFeatures(registry, GST_TYPE_DEVICE_PROVIDER_FACTORY, [](GstPluginFeature *) { return false; });
+    GList *plugins = gst_registry_get_plugin_list(registry);
+    for (GList *l = plugins; l; l = l->next) {
+        auto *plugin = GST_PLUGIN(l->data);
+        GList *features = gst_registry_get_feature_list_by_plugin(registry, gst_plugin_get_name(plugin));
+        if (!features)
+            gst_registry_remove_plugin(registry, plugin);
+        gst_plugin_feature_list_free(features);
+    }
+    gst_plugin_list_free(plugins);
+    malloc_trim(0); // what the registry gave back goes back to the system
+}
+
+} // namespace
+
+bool startGStreamer()
+{
+    static std::once_flag once;
+    static bool started = false;
+    std::call_once(once, [] {
+        GError *err = nullptr;
+        started = gst_init_check(nullptr, nullptr, &err);
+        if (!started) {
+            qCWarning(lcEngine) << "GStreamer did not start:" << (err ? err->message : "no reason given");
+            g_clear_error(&err);
+            return;
+        }
+        pruneRegistry();
+        steerRanks();
+    });
+    return started;
+}
+
+void warmUpGStreamer()
+{
+    std::thread([] { startGStreamer(); }).detach();
+}

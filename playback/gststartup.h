@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// What GStreamer says, for a bug report: off by default, on with
+// QT_LOGGING_RULES="musicplayer.engine.info=true".
+Q_DECLARE_LOGGING_CATEGORY(lcEngine)
+
+// GStreamer's start for the run: gst_init, then its registry kept to what an
+// audio player uses and the decoders' ranks steered. Once, whichever thread
+// comes first; the other waits for it. False when GStreamer cannot start.
+bool startGStreamer();
+
+// Starts it on a thread of its own, so that the first play need not wait for
+// it (on the first start after an install it rebuilds its plugin registry).
+void warmUpGStreamer();
