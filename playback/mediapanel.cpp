@@ -75,6 +75,17 @@ MediaPanel::MediaPanel(GstEngine::Output output, QWidget *parent)
       m_status(new QLabel(this)),
       m_volume(new QSlider(Qt::Horizontal, this))
 {
+    buildFace();
+    connectFace();
+    connectEngine();
+    // Woken when the shown time or the handle's pixel changes, not by a poll.
+    m_refresh.setSingleShot(true);
+    m_refresh.setTimerType(Qt::PreciseTimer);
+    connect(&m_refresh, &QTimer::timeout, this, &MediaPanel::refreshTime);
+}
+
+void MediaPanel::buildFace()
+{
     setFocusPolicy(Qt::TabFocus);
     m_playPause->setObjectName(QStringLiteral("playPause"));
     m_stop->setObjectName(QStringLiteral("stopButton"));
@@ -125,7 +136,10 @@ MediaPanel::MediaPanel(GstEngine::Output output, QWidget *parent)
         f.setPointSizeF(7.5);
         label->setFont(f);
     }
+}
 
+void MediaPanel::connectFace()
+{
     connect(m_playPause, &QToolButton::clicked, this, &MediaPanel::togglePlayPause);
     m_playPause->installEventFilter(this);
     m_stop->installEventFilter(this);
@@ -143,6 +157,10 @@ MediaPanel::MediaPanel(GstEngine::Output output, QWidget *parent)
         m_engine.setVolume(v / 100.0);
         emit volumeChanged(v);
     });
+}
+
+void MediaPanel::connectEngine()
+{
     connect(&m_engine, &GstEngine::stateChanged, this, &MediaComponent::stateChanged);
     connect(&m_engine, &GstEngine::durationChanged, this, &MediaComponent::durationChanged);
     connect(&m_engine, &GstEngine::tagsChanged, this, &MediaComponent::tagsChanged);
@@ -159,10 +177,6 @@ MediaPanel::MediaPanel(GstEngine::Output output, QWidget *parent)
         if (!m_noticeHold.isActive() || !m_noticeIsFailure)
             showNotice(tr("No sound output: playing silently"), false);
     });
-    // Woken when the shown time or the handle's pixel changes, not by a poll.
-    m_refresh.setSingleShot(true);
-    m_refresh.setTimerType(Qt::PreciseTimer);
-    connect(&m_refresh, &QTimer::timeout, this, &MediaPanel::refreshTime);
 }
 
 MediaPanel::~MediaPanel()

@@ -55,6 +55,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void buildFace();
+    void connectFace();
+    void connectEngine();
     void togglePlayPause();
     void showListEntry(const QByteArray &song, int number, int count, const QByteArray &list);
     void showFailure(const QString &text, const QString &title);

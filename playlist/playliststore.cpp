@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLoggingCategory>
 
 #include <cerrno>
 #include <climits>
@@ -11,6 +12,10 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+// Every refused read or change, for a bug report: off by default, on with
+// QT_LOGGING_RULES="musicplayer.playlist.info=true".
+Q_LOGGING_CATEGORY(lcPlaylist, "musicplayer.playlist", QtWarningMsg)
 
 namespace {
 
@@ -26,6 +31,7 @@ constexpr int LockWaitMs = 3000;
 
 StoreResult failure(const QString &file, const QString &why)
 {
+    qCInfo(lcPlaylist).noquote() << file << why;
     return {file, why};
 }
 
@@ -177,41 +183,23 @@ StoreResult PlaylistStore::readAll(QByteArray &data, bool &exists) const
     exists = true;
     struct stat st;
     StoreResult result;
-    if (::fstat(fd, &st) != 0) {
+    QFile in;
+    if (::fstat(fd, &st) != 0)
         result = systemFailure(file, errno);
-    } else if (!S_ISREG(st.st_mode)) {
+    else if (!S_ISREG(st.st_mode))
         result = failure(file, QStringLiteral("is not a plain file."));
-    } else if (st.st_size > MaxFileBytes) {
+    else if (st.st_size > MaxFileBytes)
         result = failure(file, QStringLiteral("is too large to be a playlist."));
-    } else {
-        data.resize(qsizetype(st.st_size) + 1);
-        qsizetype got = 0;
-        for (;;) {
-            if (got == data.size()) {
-                if (data.size() > MaxFileBytes) {
-                    result = failure(file, QStringLiteral("is too large to be a playlist."));
-                    break;
-                }
-                data.resize(data.size() * 2);
-            }
-            const ssize_t n = ::read(fd, data.data() + got, size_t(data.size() - got));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                result = systemFailure(file, errno);
-                break;
-            }
-            if (n == 0)
-                break;
-            got += n;
-        }
-        data.truncate(got);
-    }
+    else if (!in.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle))
+        result = failure(file, in.errorString());
+    else if (data = in.readAll(); in.error() != QFileDevice::NoError)
+        result = failure(file, in.errorString());
+    else if (data.size() > MaxFileBytes) // grown since it was looked at
+        result = failure(file, QStringLiteral("is too large to be a playlist."));
+    else if (const qsizetype line = overlongLine(data); line >= 0)
+        result = failure(file, QStringLiteral("line %1 is longer than any file name.").arg(line + 1));
+    in.close();
     ::close(fd);
-    if (result.ok()) {
-        if (const qsizetype line = overlongLine(data); line >= 0)
-            result = failure(file, QStringLiteral("line %1 is longer than any file name.").arg(line + 1));
-    }
     if (!result.ok())
         data.clear();
     return result;
@@ -234,55 +222,70 @@ StoreResult PlaylistStore::replace(const QByteArray &content)
     return write(content);
 }
 
-StoreResult PlaylistStore::write(const QByteArray &content)
+PlaylistStore::WriteTarget PlaylistStore::writeTarget() const
 {
     // A songs.ini that links to a file is changed in that file, beside it.
-    QByteArray target = QFile::encodeName(filePath());
-    QByteArray temp = QFile::encodeName(tempFilePath());
-    QString shownTemp = tempFilePath();
+    WriteTarget t{QFile::encodeName(filePath()), QFile::encodeName(tempFilePath()), tempFilePath()};
     struct stat st;
-    if (::lstat(target.constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char *real = ::realpath(target.constData(), nullptr)) {
-            target = real;
+    if (::lstat(t.file.constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (char *real = ::realpath(t.file.constData(), nullptr)) {
+            t.file = real;
             std::free(real);
-            temp = target.left(target.lastIndexOf('/') + 1) + "songstemp.ini";
-            shownTemp = QFile::decodeName(temp);
+            t.temp = t.file.left(t.file.lastIndexOf('/') + 1) + "songstemp.ini";
+            t.shownTemp = QFile::decodeName(t.temp);
         }
     }
-    const bool existed = ::stat(target.constData(), &st) == 0;
+    return t;
+}
+
+StoreResult PlaylistStore::writeTemp(const WriteTarget &t, const QByteArray &content)
+{
+    struct stat st;
+    const bool existed = ::stat(t.file.constData(), &st) == 0;
     // Made anew: a leftover, or a link or FIFO put in its place, is never
     // written through or waited on.
-    if (::unlink(temp.constData()) != 0 && errno != ENOENT)
-        return systemFailure(shownTemp, errno);
-    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (::unlink(t.temp.constData()) != 0 && errno != ENOENT)
+        return systemFailure(t.shownTemp, errno);
+    const int fd = ::open(t.temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0)
-        return systemFailure(shownTemp, errno);
+        return systemFailure(t.shownTemp, errno);
     if (existed)
         ::fchmod(fd, st.st_mode & 07777); // a rewrite keeps the file's mode
-    if (!writeAll(fd, content) || ::fsync(fd) != 0) {
-        const int err = errno;
-        ::close(fd);
-        ::unlink(temp.constData());
-        return systemFailure(shownTemp, err);
+    int err = 0;
+    if (!writeAll(fd, content) || ::fsync(fd) != 0)
+        err = errno;
+    if (::close(fd) != 0 && err == 0)
+        err = errno;
+    if (err != 0) {
+        ::unlink(t.temp.constData());
+        return systemFailure(t.shownTemp, err);
     }
-    if (::close(fd) != 0) {
+    return {};
+}
+
+StoreResult PlaylistStore::commit(const WriteTarget &t)
+{
+    if (::rename(t.temp.constData(), t.file.constData()) != 0) {
         const int err = errno;
-        ::unlink(temp.constData());
-        return systemFailure(shownTemp, err);
-    }
-    if (::rename(temp.constData(), target.constData()) != 0) {
-        const int err = errno;
-        ::unlink(temp.constData());
+        ::unlink(t.temp.constData());
         return failure(filePath(), QStringLiteral("cannot be replaced: %1").arg(QString::fromLocal8Bit(std::strerror(err))));
     }
     // Make the rename itself survive a power cut.
-    const QByteArray folder = target.left(qMax(qsizetype(1), target.lastIndexOf('/')));
+    const QByteArray folder = t.file.left(qMax(qsizetype(1), t.file.lastIndexOf('/')));
     const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);
     }
     return {};
+}
+
+StoreResult PlaylistStore::write(const QByteArray &content)
+{
+    const WriteTarget target = writeTarget();
+    if (StoreResult written = writeTemp(target, content); !written.ok())
+        return written;
+    return commit(target);
 }
 
 StoreResult PlaylistStore::append(const std::vector<QByteArray> &lines)

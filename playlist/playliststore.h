@@ -60,8 +60,21 @@ public:
 
 private:
     class WriteLock;
+    // Where a change goes: songs.ini, or the file it links to, and the
+    // temporary file beside that.
+    struct WriteTarget
+    {
+        QByteArray file;
+        QByteArray temp;
+        QString shownTemp;
+    };
     StoreResult readAll(QByteArray &data, bool &exists) const;
-    StoreResult write(const QByteArray &content); // with the lock held
+    // With the lock held: the temporary file written and flushed in full,
+    // then renamed over the target and the folder flushed.
+    StoreResult write(const QByteArray &content);
+    WriteTarget writeTarget() const;
+    StoreResult writeTemp(const WriteTarget &target, const QByteArray &content);
+    StoreResult commit(const WriteTarget &target);
 
     QString m_folder;
 };

@@ -28,6 +28,8 @@ private slots:
     void openTakesTitleFromComponent();
     void openCancelled();
     void failedOpenLeavesPlaybackAlone();
+    void oneBoxForOneFailure_data();
+    void oneBoxForOneFailure();
     void deleteReachedByShortcutAndKey();
     void deleteLeavesPlaybackAlone();
     void deleteOnlyEntryDisablesClearList();
@@ -141,6 +143,41 @@ void TestMainWindowCommands::failedOpenLeavesPlaybackAlone()
     QCOMPARE(window()->playback()->currentFile(), QByteArray("/m/A"));
     QCOMPARE(caption(), shown);
     QCOMPARE(m_fixture.player()->marquee().text(), QStringLiteral("Playing Song Title:A"));
+}
+
+void TestMainWindowCommands::oneBoxForOneFailure_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("open") << QStringLiteral("open");
+    QTest::newRow("clear list") << QStringLiteral("clear");
+    QTest::newRow("folder ok") << QStringLiteral("folder");
+    QTest::newRow("files from outside") << QStringLiteral("paths");
+}
+
+void TestMainWindowCommands::oneBoxForOneFailure()
+{
+    // A songs.ini that cannot be read fails the change and the reload after
+    // it: the user is told once.
+    QFETCH(QString, command);
+    QVERIFY(QDir(m_fixture.folder()).mkdir(QStringLiteral("songs.ini")));
+    const QString songs = m_fixture.folder() + QStringLiteral("/songs");
+    QVERIFY(QDir().mkdir(songs));
+    QVERIFY(writeBytes(songs + QStringLiteral("/a.mp3"), "x"));
+    make(QByteArray(), false);
+    qDeleteAll(window()->findChildren<QMessageBox *>()); // the start's own
+    m_answer = songs + QStringLiteral("/a.mp3");
+    if (command == QLatin1String("open"))
+        action("openAction")->trigger();
+    else if (command == QLatin1String("clear"))
+        window()->editor()->clearPlaylist();
+    else if (command == QLatin1String("folder"))
+        window()->editor()->addFolder(QFile::encodeName(songs));
+    else
+        window()->editor()->addPaths({QFile::encodeName(m_answer)}, true);
+    const QList<QMessageBox *> boxes = window()->findChildren<QMessageBox *>();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first()->text().contains(QStringLiteral("cannot be read")), qPrintable(boxes.first()->text()));
+    QVERIFY(m_fixture.media->calls.isEmpty());
 }
 
 void TestMainWindowCommands::deleteReachedByShortcutAndKey()

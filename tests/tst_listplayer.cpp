@@ -1,0 +1,148 @@
+#include "playback/failurelimit.h"
+#include "playback/listplayer.h"
+#include "testsupport.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+// An m3u's songs in order on the real engine (silent output), with no widget.
+class TestListPlayer : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void entriesInOrderThenOneEnd();
+    void failuresStopAtTheSharedLimit_data();
+    void failuresStopAtTheSharedLimit();
+    void aHeardSongResetsTheCount();
+    void aNewNameDropsAQueuedFailure();
+
+private:
+    QByteArray list(const QByteArray &content);
+    QByteArray wav(const QString &name);
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestListPlayer::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+}
+
+QByteArray TestListPlayer::list(const QByteArray &content)
+{
+    const QString path = m_dir->filePath(QStringLiteral("list.m3u"));
+    if (!writeBytes(path, content))
+        qFatal("cannot write %s", qPrintable(path));
+    return QFile::encodeName(path);
+}
+
+QByteArray TestListPlayer::wav(const QString &name)
+{
+    const QString path = m_dir->filePath(name);
+    if (!writeWav(path, 0.6))
+        qFatal("cannot write %s", qPrintable(path));
+    return QFile::encodeName(path);
+}
+
+void TestListPlayer::entriesInOrderThenOneEnd()
+{
+    const QByteArray a = wav(QStringLiteral("a.wav"));
+    const QByteArray b = wav(QStringLiteral("b.wav"));
+    GstEngine engine(GstEngine::Output::Silent);
+    ListPlayer player(engine);
+    QSignalSpy started(&player, &ListPlayer::entryStarted);
+    QSignalSpy ends(&player, &ListPlayer::endOfStream);
+    QSignalSpy failed(&player, &ListPlayer::failed);
+    const QByteArray m3u = list("#EXTM3U\na.wav\n" + b + "\na.wav\n");
+    player.setFile(m3u);
+    player.play();
+    QVERIFY(player.inList());
+    QTRY_COMPARE_WITH_TIMEOUT(ends.count(), 1, 10000);
+    QCOMPARE(failed.count(), 0);
+    QCOMPARE(started.count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(started.at(i).at(0).toByteArray(), (QList<QByteArray>{a, b, a}).at(i));
+        QCOMPARE(started.at(i).at(1).toInt(), i + 1);
+        QCOMPARE(started.at(i).at(2).toInt(), 3);
+        QCOMPARE(started.at(i).at(3).toByteArray(), m3u);
+    }
+    QVERIFY(!player.inList());
+    QTest::qWait(200);
+    QCOMPARE(ends.count(), 1);
+}
+
+void TestListPlayer::failuresStopAtTheSharedLimit_data()
+{
+    QTest::addColumn<int>("songs");
+    QTest::addColumn<int>("failures"); // songs tried before the list stops
+    QTest::newRow("shorter than the limit") << 3 << 3;
+    QTest::newRow("longer than the limit") << MaxFailuresInARow + 2 << MaxFailuresInARow;
+}
+
+void TestListPlayer::failuresStopAtTheSharedLimit()
+{
+    QFETCH(int, songs);
+    QFETCH(int, failures);
+    QByteArray content;
+    for (int i = 0; i < songs; ++i)
+        content += "missing" + QByteArray::number(i) + ".wav\n";
+    GstEngine engine(GstEngine::Output::Silent);
+    ListPlayer player(engine);
+    QSignalSpy songFailed(&player, &ListPlayer::songFailed);
+    QSignalSpy failed(&player, &ListPlayer::failed);
+    QSignalSpy ends(&player, &ListPlayer::endOfStream);
+    player.setFile(list(content));
+    player.play();
+    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 10000);
+    QTest::qWait(200);
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(songFailed.count(), failures);
+    QCOMPARE(ends.count(), 0);
+    QVERIFY2(failed.first().first().toString().contains(QStringLiteral("%1 songs in a row of list.m3u").arg(failures)),
+             qPrintable(failed.first().first().toString()));
+    QVERIFY(songFailed.first().first().toString().contains(QStringLiteral("missing0.wav")));
+    QCOMPARE(engine.state(), GstEngine::State::Stopped);
+}
+
+void TestListPlayer::aHeardSongResetsTheCount()
+{
+    // Nine failures, a song heard, nine more: never ten in a row.
+    wav(QStringLiteral("good.wav"));
+    QByteArray content;
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < MaxFailuresInARow - 1; ++i)
+            content += "gone" + QByteArray::number(round * 100 + i) + ".wav\n";
+        content += "good.wav\n";
+    }
+    GstEngine engine(GstEngine::Output::Silent);
+    ListPlayer player(engine);
+    QSignalSpy failed(&player, &ListPlayer::failed);
+    QSignalSpy ends(&player, &ListPlayer::endOfStream);
+    QSignalSpy songFailed(&player, &ListPlayer::songFailed);
+    player.setFile(list(content));
+    player.play();
+    QTRY_COMPARE_WITH_TIMEOUT(ends.count(), 1, 10000);
+    QCOMPARE(failed.count(), 0);
+    QCOMPARE(songFailed.count(), 2 * (MaxFailuresInARow - 1));
+}
+
+void TestListPlayer::aNewNameDropsAQueuedFailure()
+{
+    const QByteArray self = list("list.m3u\n"); // refused: it lists itself
+    const QByteArray good = wav(QStringLiteral("good.wav"));
+    GstEngine engine(GstEngine::Output::Silent);
+    ListPlayer player(engine);
+    QSignalSpy failed(&player, &ListPlayer::failed);
+    QSignalSpy ends(&player, &ListPlayer::endOfStream);
+    player.setFile(self);
+    player.play();
+    QCOMPARE(failed.count(), 0); // never from inside play()
+    player.setFile(good);
+    player.play();
+    QTRY_COMPARE_WITH_TIMEOUT(ends.count(), 1, 10000);
+    QCOMPARE(failed.count(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestListPlayer)
+#include "tst_listplayer.moc"
