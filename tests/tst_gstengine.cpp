@@ -3,6 +3,8 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QTemporaryDir>
@@ -21,6 +23,7 @@ private slots:
     void unplayableFileRaisesError_data();
     void unplayableFileRaisesError();
     void usableAfterError();
+    void pipelineErrorIsLogged();
     void pictureIsNotAudio_data();
     void pictureIsNotAudio();
     void failureStaysReadable();
@@ -141,6 +144,24 @@ void TestGstEngine::usableAfterError()
     panel.play();
     QTRY_COMPARE_WITH_TIMEOUT(ends.count(), 1, 5000);
     QCOMPARE(errors.count(), 1);
+}
+
+void TestGstEngine::pipelineErrorIsLogged()
+{
+    // For a bug report: what GStreamer said, in full, under the engine's
+    // category; the user's message stays short.
+    QLoggingCategory::setFilterRules(QStringLiteral("musicplayer.engine.info=true"));
+    const QString bad = m_dir.filePath(QStringLiteral("bad.mp3"));
+    QVERIFY(writeBytes(bad, QByteArray("just some words, not audio\n").repeated(50)));
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("^error in .*bad\\.mp3 from .* domain "
+                                                                      "gst-stream-error-quark code \\d+ : .* \\| debug: .+")));
+    MediaPanel panel(GstEngine::Output::Silent);
+    QSignalSpy errors(&panel, &MediaComponent::error);
+    panel.setFileName(QFile::encodeName(bad));
+    panel.play();
+    QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 5000);
+    QVERIFY(!errors.first().first().toString().contains(QLatin1String("debug")));
+    QLoggingCategory::setFilterRules(QString());
 }
 
 void TestGstEngine::pictureIsNotAudio_data()
