@@ -5,6 +5,106 @@
 #include <QStringList>
 
 #include <cstring>
+#include <set>
+
+namespace {
+
+struct QtOption
+{
+    const char *name;
+    const char *valueName; // nullptr for a switch
+    const char *description;
+};
+
+// What QApplication takes from the command line itself (Qt's own
+// documentation of QApplication and QGuiApplication), listed by --help-all.
+const QtOption QtOptions[] = {
+    {"platform", "platformName[:options]", "QPA plugin. See QGuiApplication documentation for available options."},
+    {"platformpluginpath", "path", "Path to the platform plugins."},
+    {"platformtheme", "theme", "Platform theme."},
+    {"plugin", "plugin", "Additional plugins to load, can be specified multiple times."},
+    {"qwindowgeometry", "geometry", "Window geometry for the main window, using the X11-syntax, like 100x100+50+50."},
+    {"qwindowicon", "icon", "Default window icon."},
+    {"qwindowtitle", "title", "Title of the first window."},
+    {"reverse", nullptr, "Sets the application's layout direction to Qt::RightToLeft (debugging helper)."},
+    {"session", "session", "Restores the application from an earlier session."},
+    {"display", "display", "Display name, overrides $DISPLAY."},
+    {"name", "name", "Instance name according to ICCCM 4.1.2.5."},
+    {"nograb", nullptr, "Disable mouse grabbing (useful in debuggers)."},
+    {"dograb", nullptr, "Force mouse grabbing (even when running in a debugger)."},
+    {"visual", "id", "ID of the X11 Visual to use."},
+    {"geometry", "geometry", "Alias for --qwindowgeometry."},
+    {"icon", "icon", "Alias for --qwindowicon."},
+    {"title", "title", "Alias for --qwindowtitle."},
+    {"style", "style", "Sets the application GUI style. Possible values depend on the system configuration."},
+    {"stylesheet", "stylesheet", "Sets the application style sheet."},
+    {"widgetcount", nullptr, "Prints debug message at the end about number of widgets left undestroyed."},
+    {"qmljsdebugger", "value", "Activates the QML/JS debugger with a specified port."},
+};
+
+// The player's options, and Qt's only when showQtOptions (--help-all).
+void addOptions(QCommandLineParser &parser, bool showQtOptions)
+{
+    parser.setApplicationDescription(QStringLiteral("A music player with one playlist, kept in songs.ini."));
+    // Qt's options are single-dash words (-style fusion), as in any Qt program.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOption(QCommandLineOption({QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?")},
+                                        QStringLiteral("Displays help on commandline options.")));
+    parser.addOption(QCommandLineOption(QStringLiteral("help-all"),
+                                        QStringLiteral("Displays help including Qt specific options.")));
+    parser.addOption(QCommandLineOption({QStringLiteral("v"), QStringLiteral("version")},
+                                        QStringLiteral("Displays version information.")));
+    for (const QtOption &o : QtOptions) {
+        QCommandLineOption option(QLatin1String(o.name), QLatin1String(o.description),
+                                  o.valueName ? QLatin1String(o.valueName) : QString());
+        if (!showQtOptions)
+            option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+    parser.addPositionalArgument(QStringLiteral("files"),
+                                 QStringLiteral("Songs to add and play (the first), and folders whose songs to add."),
+                                 QStringLiteral("[file or folder...]"));
+}
+
+QString helpText(bool showQtOptions)
+{
+    QCommandLineParser parser;
+    addOptions(parser, showQtOptions);
+    // Before the application object exists the parser cannot name the program.
+    return parser.helpText().replace(QLatin1String("<executable_name>"), QCoreApplication::applicationName());
+}
+
+// The paths as argv holds them, past the options and their values: text
+// would lose a name that is not UTF-8.
+std::vector<QByteArray> pathArguments(int argc, const char *const *argv, const QByteArray &currentFolder)
+{
+    std::set<std::string> takeValue;
+    for (const QtOption &o : QtOptions)
+        if (o.valueName)
+            takeValue.insert(o.name);
+    std::vector<QByteArray> paths;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const char *a = argv[i];
+        if (!optionsEnded && std::strcmp(a, "--") == 0) {
+            optionsEnded = true;
+            continue;
+        }
+        if (!optionsEnded && a[0] == '-' && a[1] != '\0') {
+            const std::string word(a + (a[1] == '-' ? 2 : 1));
+            if (word.find('=') == std::string::npos && takeValue.count(word))
+                ++i; // its value
+            continue;
+        }
+        QByteArray path(a);
+        if (!path.startsWith('/'))
+            path = currentFolder + '/' + path;
+        paths.push_back(path);
+    }
+    return paths;
+}
+
+} // namespace
 
 CommandLine parseCommandLine(int argc, const char *const *argv, const QByteArray &currentFolder)
 {
@@ -14,12 +114,7 @@ CommandLine parseCommandLine(int argc, const char *const *argv, const QByteArray
         arguments << QString::fromLocal8Bit(argv[i]);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("A music player with one playlist, kept in songs.ini."));
-    const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption version = parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("files"),
-                                 QStringLiteral("Songs to add and play (the first), and folders whose songs to add."),
-                                 QStringLiteral("[file or folder...]"));
+    addOptions(parser, false);
     if (!parser.parse(arguments)) {
         result.exitNow = true;
         result.exitCode = 2;
@@ -27,33 +122,17 @@ CommandLine parseCommandLine(int argc, const char *const *argv, const QByteArray
                            .arg(QCoreApplication::applicationName(), parser.errorText());
         return result;
     }
-    if (parser.isSet(help)) {
+    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
         result.exitNow = true;
-        // Before the application object exists the parser cannot name the program.
-        result.output = parser.helpText().replace(QLatin1String("<executable_name>"),
-                                                  QCoreApplication::applicationName());
+        result.output = helpText(parser.isSet(QStringLiteral("help-all")));
         return result;
     }
-    if (parser.isSet(version)) {
+    if (parser.isSet(QStringLiteral("version"))) {
         result.exitNow = true;
         result.output = QStringLiteral("%1 %2\n").arg(QCoreApplication::applicationName(),
                                                      QCoreApplication::applicationVersion());
         return result;
     }
-    // The paths as argv holds them: text would lose a name that is not UTF-8.
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        const char *a = argv[i];
-        if (!optionsEnded && std::strcmp(a, "--") == 0) {
-            optionsEnded = true;
-            continue;
-        }
-        if (!optionsEnded && a[0] == '-' && a[1] != '\0')
-            continue; // an option the parser took
-        QByteArray path(a);
-        if (!path.startsWith('/'))
-            path = currentFolder + '/' + path;
-        result.paths.push_back(path);
-    }
+    result.paths = pathArguments(argc, argv, currentFolder);
     return result;
 }

@@ -41,7 +41,12 @@ void TestCommandLine::parse_data()
                                               << ByteList{"/m/two\nlines.mp3"};
     QTest::newRow("a name like an option, after --") << ByteList{"musicplayer", "--", "-odd.mp3"} << false << 0
                                                      << ByteList{"/here/-odd.mp3"};
+    QTest::newRow("Qt's options and their values")
+        << ByteList{"musicplayer", "-style", "fusion", "a.mp3", "-reverse", "b.mp3", "--platform=offscreen",
+                    "-qwindowtitle", "x.mp3"}
+        << false << 0 << ByteList{"/here/a.mp3", "/here/b.mp3"};
     QTest::newRow("help") << ByteList{"musicplayer", "--help", "a.mp3"} << true << 0 << ByteList{};
+    QTest::newRow("help with Qt's options") << ByteList{"musicplayer", "--help-all"} << true << 0 << ByteList{};
     QTest::newRow("version") << ByteList{"musicplayer", "--version"} << true << 0 << ByteList{};
     QTest::newRow("unknown option") << ByteList{"musicplayer", "--bogus", "a.mp3"} << true << 2 << ByteList{};
 }
@@ -69,8 +74,14 @@ void TestCommandLine::program_data()
     QTest::addColumn<QString>("err");
     QTest::newRow("--help") << QStringList{"--help"} << 0 << QStringLiteral("Usage: musicplayer") << QString();
     QTest::newRow("--version") << QStringList{"--version"} << 0 << QStringLiteral("musicplayer 1.5") << QString();
+    QTest::newRow("--help-all") << QStringList{"--help-all"} << 0 << QStringLiteral("-style <style>") << QString();
+    QTest::newRow("-h") << QStringList{"-h"} << 0 << QStringLiteral("--help-all") << QString();
     QTest::newRow("unknown option") << QStringList{"--bogus", "a.mp3"} << 2 << QString()
                                     << QStringLiteral("Unknown option 'bogus'");
+    QTest::newRow("unknown single-dash word") << QStringList{"-bogus"} << 2 << QString()
+                                              << QStringLiteral("Unknown option 'bogus'");
+    QTest::newRow("a Qt option without its value") << QStringList{"-style"} << 2 << QString()
+                                                   << QStringLiteral("Missing value after '-style'");
 }
 
 void TestCommandLine::program()
