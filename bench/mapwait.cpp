@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starts a program under the current X display and prints how long it took
 // until its first window was mapped, then its resident memory after a hold:
 //   mapwait [--hold SECONDS] PROGRAM [ARGS...]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What playing costs: the real main window and media panel in this process,
 // playing an MP3 through a silent clocked output, or with --output auto
 // through the machine's own output (its sound server, when one runs).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Prints one figure a line as "name: value unit".
 #include "app/mainwindow.h"
 #include "app/player.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the program's picture as PNG icons for the hicolor theme:
 //   iconrender OUTFOLDER SIZE...   OUTFOLDER/SIZExSIZE/apps/musicplayer.png
 #include "ui/appicon.h"

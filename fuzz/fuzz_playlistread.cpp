@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The playlist reader on any file content: never a crash, and every line it
 // gives is one line of the file, in order, at most the table's size.
 #include "playlist/pathtable.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Delete and append on any playlist: the entry named goes (and only it),
 // the rest stays in order, and the file is whole lines ending in CR LF.
 #include "playlist/playliststore.h"

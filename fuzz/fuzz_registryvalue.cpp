@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The registry value reader on any answer a registry could give: never a
 // crash, never a read past the 1024-byte buffer, the key always closed.
 #include "about/registry.h"

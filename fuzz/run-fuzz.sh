@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a fuzz target for RUNS inputs, starting from its seed corpus, which it
 # leaves as it is.  run-fuzz.sh TARGET SEEDS RUNS [more libFuzzer options]
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "playback/marquee.h"
 
 std::optional<QString> marqueeStep(const QString &caption, const QString &nowPlayingText, int &scrollPos)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "playlist/playlist.h"
 
 StoreResult Playlist::load(const PlaylistStore &store)

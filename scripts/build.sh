@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Configures and builds.
 #   build.sh player     the player alone into build/: no tests, no benchmarks
 #   build.sh            everything into build/: the player, the tests and the benchmarks

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages the player needs to build and play; with
 # "--tests", also those its tests and benchmarks need. Exits non-zero when
 # something is missing and this user cannot install it.
@@ -13,7 +14,7 @@ packages=(g++ make cmake pkg-config qt6-base-dev qt6-qpa-plugins
           fonts-liberation)
 if [[ " $* " == *" --tests "* ]]; then
   packages+=(xvfb xauth openbox x11-utils libxcb1-dev clang libclang-rt-14-dev
-             desktop-file-utils appstream dpkg-dev dbus playerctl)
+             desktop-file-utils appstream dpkg-dev dbus playerctl lintian man-db)
 fi
 
 if [[ " $* " == *" --list "* ]]; then

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets up what is missing, builds, and runs every test through CTest: the
 # suite as built for use, the same suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and the fuzz targets for a bounded number of runs.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The start command on a machine with none of the test packages: the player's
 # package list holds none of them, and its build configures without them and
 # makes no test or benchmark. As root the X test tools are hidden in a private

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Appends COUNT lines "/TAG/i" to a playlist, one change at a time, and says
 // of each whether it worked: "ok /TAG/i" or "failed /TAG/i".
 //   playlistappender PROGRAMFOLDER TAG COUNT

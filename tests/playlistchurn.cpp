@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Changes a playlist without end until it is killed: appends a song, deletes
 // an entry, adds a folder, over and over.  playlistchurn PROGRAMFOLDER SONGFOLDER
 #include "playlist/folderscan.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "fakeopendialog.h"
 #include "playback/playbackcontroller.h"
 #include "playlist/playlisteditor.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/mprisservice.h"
 #include "playback/playbackcontroller.h"
 #include "testsupport.h"

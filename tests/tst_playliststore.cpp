@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "playlist/folderscan.h"
 #include "playlist/playliststore.h"
 #include "testsupport.h"
