@@ -4,13 +4,17 @@
 #include "playback/gststartup.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QTimer>
 
 #include <gst/gst.h>
 
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
 #include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +25,13 @@ namespace {
 constexpr guint PlayFlagAudio = 1u << 1;
 constexpr guint PlayFlagSoftVolume = 1u << 4;
 constexpr int HeardCheckMs = 100;
+// How long a song about to end waits for the player to say what follows it.
+constexpr auto QueueWait = std::chrono::milliseconds(300);
+// Posted on the bus from the streaming threads, so they come in order with GStreamer's own.
+const char *const QueueTakenMessage = "musicplayer-queue-taken";
+const char *const FirstSampleMessage = "musicplayer-first-sample";
+// What Output::Capture keeps.
+const char *const CaptureCaps = "audio/x-raw,format=S16LE,channels=1,layout=interleaved";
 
 qint64 toMs(gint64 nanoseconds)
 {
@@ -98,6 +109,60 @@ void onElementAdded(GstBin *, GstBin *, GstElement *element, gpointer)
         g_object_set(element, "buffer-time", PulseBufferUs, "latency-time", PulseLatencyUs, nullptr);
 }
 
+// What the sink's streaming thread sees: where each new song's first
+// sample falls in the running time, and with Output::Capture the samples.
+struct SinkWatch
+{
+    GstElement *playbin = nullptr;
+    bool awaitFirstBuffer = false; // only the sink's streaming thread
+    GstSegment segment{};          // likewise
+    std::mutex captureLock;
+    QByteArray captured;
+    std::atomic<int> rate{0};
+};
+
+GstPadProbeReturn onSinkData(GstPad *, GstPadProbeInfo *info, gpointer data)
+{
+    auto *watch = static_cast<SinkWatch *>(data);
+    if (info->type & GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM) {
+        GstEvent *event = GST_PAD_PROBE_INFO_EVENT(info);
+        if (GST_EVENT_TYPE(event) == GST_EVENT_STREAM_START) {
+            watch->awaitFirstBuffer = true;
+        } else if (GST_EVENT_TYPE(event) == GST_EVENT_SEGMENT) {
+            gst_event_copy_segment(event, &watch->segment);
+        } else if (GST_EVENT_TYPE(event) == GST_EVENT_CAPS) {
+            GstCaps *caps = nullptr;
+            gst_event_parse_caps(event, &caps);
+            gint rate = 0;
+            if (caps && gst_caps_get_size(caps) > 0
+                && gst_structure_get_int(gst_caps_get_structure(caps, 0), "rate", &rate))
+                watch->rate = rate;
+        }
+        return GST_PAD_PROBE_OK;
+    }
+    GstBuffer *buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+    if (!buffer || !watch->awaitFirstBuffer)
+        return GST_PAD_PROBE_OK;
+    watch->awaitFirstBuffer = false;
+    const guint64 at = gst_segment_to_running_time(&watch->segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer));
+    GstStructure *s = gst_structure_new(FirstSampleMessage, "running-time", G_TYPE_UINT64, at, nullptr);
+    gst_element_post_message(watch->playbin, gst_message_new_application(GST_OBJECT(watch->playbin), s));
+    return GST_PAD_PROBE_OK;
+}
+
+void onCaptured(GstElement *, GstBuffer *buffer, GstPad *, gpointer data)
+{
+    auto *watch = static_cast<SinkWatch *>(data);
+    GstMapInfo map;
+    if (!gst_buffer_map(buffer, &map, GST_MAP_READ))
+        return;
+    {
+        std::lock_guard lock(watch->captureLock);
+        watch->captured.append(reinterpret_cast<const char *>(map.data), qsizetype(map.size));
+    }
+    gst_buffer_unmap(buffer, &map);
+}
+
 } // namespace
 
 void GstEngine::warmUp()
@@ -141,6 +206,28 @@ struct GstEngine::Private
     QTimer heardCheck;
     // Counts openings, so an error queued for one is dropped once another began.
     quint64 opening = 0;
+    SinkWatch watch;
+
+    // The queue, shared with the streaming thread that asks for it.
+    std::mutex queueLock;
+    std::condition_variable queueReady;
+    QByteArray queued;          // what the next about-to-finish switches to
+    QByteArray taken;           // what the last one switched to
+    bool queueExpected = false; // the player has yet to say what follows
+    bool stopping = false;
+
+    // Main thread: the songs switched to, in order, until each one's first
+    // sample is heard (more than one only when songs are shorter than what
+    // the sink holds), with their tags, and when each is due.
+    QList<QByteArray> pending;
+    QList<QMap<QString, QString>> pendingTags;
+    QList<qint64> dueMs; // on clock
+    bool openingSampleSeen = false; // the opened file's own first sample is no song change
+    bool pendingStale = false;
+    qint64 positionAtTake = 0;
+    QElapsedTimer sinceTake;
+    QElapsedTimer clock;
+    QTimer commitTimer;
 };
 
 GstEngine::GstEngine(Output output, QObject *parent) : QObject(parent), d(std::make_unique<Private>())
@@ -148,6 +235,16 @@ GstEngine::GstEngine(Output output, QObject *parent) : QObject(parent), d(std::m
     d->output = output;
     d->heardCheck.setInterval(HeardCheckMs);
     connect(&d->heardCheck, &QTimer::timeout, this, [this] { checkHeard(position()); });
+    d->commitTimer.setSingleShot(true);
+    d->commitTimer.setTimerType(Qt::PreciseTimer);
+    connect(&d->commitTimer, &QTimer::timeout, this, [this] {
+        if (!d->dueMs.isEmpty())
+            d->dueMs.removeFirst();
+        commitPending();
+        if (!d->dueMs.isEmpty())
+            d->commitTimer.start(int(qMax<qint64>(0, d->dueMs.first() - d->clock.elapsed())));
+    });
+    d->clock.start();
 }
 
 void GstEngine::checkHeard(qint64 position)
@@ -161,6 +258,11 @@ void GstEngine::checkHeard(qint64 position)
 
 GstEngine::~GstEngine()
 {
+    {
+        std::lock_guard lock(d->queueLock);
+        d->stopping = true;
+    }
+    d->queueReady.notify_all();
     if (d->playbin) {
         gst_element_set_state(d->playbin, GST_STATE_NULL);
         gst_bus_remove_watch(d->bus);
@@ -180,17 +282,48 @@ bool GstEngine::ensurePipeline()
         return false;
     gst_object_ref_sink(d->playbin);
     g_object_set(d->playbin, "flags", PlayFlagAudio | PlayFlagSoftVolume, "volume", d->volume, nullptr);
+    d->watch.playbin = d->playbin;
     // Our own sink, so that a fallback to no output can be seen inside it.
-    d->sink = gst_element_factory_make(d->output == Output::Silent ? "fakesink" : "autoaudiosink", nullptr);
+    d->sink = makeSink();
     if (d->sink) {
-        if (d->output == Output::Silent)
-            g_object_set(d->sink, "sync", TRUE, nullptr);
+        if (GstPad *pad = gst_element_get_static_pad(d->sink, "sink")) {
+            gst_pad_add_probe(pad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+                              onSinkData, &d->watch, nullptr);
+            gst_object_unref(pad);
+        }
         g_object_set(d->playbin, "audio-sink", d->sink, nullptr); // playbin takes the floating ref
     }
     g_signal_connect(d->playbin, "deep-element-added", G_CALLBACK(onElementAdded), nullptr);
+    g_signal_connect(d->playbin, "about-to-finish", G_CALLBACK(&GstEngine::onAboutToFinish), this);
     d->bus = gst_element_get_bus(d->playbin);
     gst_bus_add_watch(d->bus, &GstEngine::onBusMessage, this);
     return true;
+}
+
+GstElement *GstEngine::makeSink()
+{
+    if (d->output == Output::Automatic)
+        return gst_element_factory_make("autoaudiosink", nullptr);
+    GstElement *fake = gst_element_factory_make("fakesink", nullptr);
+    if (!fake)
+        return nullptr;
+    g_object_set(fake, "sync", TRUE, nullptr);
+    if (d->output == Output::Silent)
+        return fake;
+    // Capture: the same, in one format, handing each buffer over as it plays.
+    GstElement *bin = gst_bin_new(nullptr);
+    GstElement *filter = gst_element_factory_make("capsfilter", nullptr);
+    GstCaps *caps = gst_caps_from_string(CaptureCaps);
+    g_object_set(filter, "caps", caps, nullptr);
+    gst_caps_unref(caps);
+    g_object_set(fake, "signal-handoffs", TRUE, nullptr);
+    g_signal_connect(fake, "handoff", G_CALLBACK(onCaptured), &d->watch);
+    gst_bin_add_many(GST_BIN(bin), filter, fake, nullptr);
+    gst_element_link(filter, fake);
+    GstPad *pad = gst_element_get_static_pad(filter, "sink");
+    gst_element_add_pad(bin, gst_ghost_pad_new("sink", pad));
+    gst_object_unref(pad);
+    return bin;
 }
 
 void GstEngine::setFile(const QByteArray &path)
@@ -245,6 +378,13 @@ void GstEngine::play()
     g_object_set(d->playbin, "uri", uri, nullptr);
     g_free(uri);
     resetOpening();
+    d->openingSampleSeen = false;
+    {
+        // The player says what follows right after this play().
+        std::lock_guard lock(d->queueLock);
+        d->queued.clear();
+        d->queueExpected = true;
+    }
     setState(State::Playing);
     // A refusal here is told on the bus, with its reason, and reported from there.
     gst_element_set_state(d->playbin, GST_STATE_PLAYING);
@@ -260,10 +400,133 @@ void GstEngine::pause()
 
 void GstEngine::stop()
 {
+    {
+        // A song about to end stops waiting for what follows it.
+        std::lock_guard lock(d->queueLock);
+        d->stopping = true;
+        d->queued.clear();
+        d->queueExpected = false;
+    }
+    d->queueReady.notify_all();
     if (d->playbin)
         gst_element_set_state(d->playbin, GST_STATE_NULL); // also drops queued bus messages
+    {
+        std::lock_guard lock(d->queueLock);
+        d->stopping = false;
+    }
+    d->pending.clear();
+    d->pendingTags.clear();
+    d->dueMs.clear();
+    d->pendingStale = false;
+    d->commitTimer.stop();
     d->duration = 0;
     setState(State::Stopped);
+}
+
+bool GstEngine::setQueued(const QByteArray &path)
+{
+    const bool playable = path.isEmpty() || GstEngine::unplayableReason(path).isEmpty();
+    {
+        std::lock_guard lock(d->queueLock);
+        d->queued = playable ? path : QByteArray();
+        d->queueExpected = false;
+    }
+    d->queueReady.notify_all();
+    return playable;
+}
+
+QList<QByteArray> GstEngine::pending() const
+{
+    return d->pending;
+}
+
+void GstEngine::dropPending()
+{
+    if (!d->pending.isEmpty())
+        d->pendingStale = true;
+}
+
+void GstEngine::onAboutToFinish(GstElement *playbin, void *self)
+{
+    // On a streaming thread: the playing song has been read to its end.
+    Private *d = static_cast<GstEngine *>(self)->d.get();
+    QByteArray next;
+    {
+        std::unique_lock lock(d->queueLock);
+        d->queueReady.wait_for(lock, QueueWait, [d] { return !d->queueExpected || d->stopping; });
+        if (d->stopping || d->queued.isEmpty())
+            return;
+        next = std::exchange(d->queued, QByteArray());
+        d->taken = next;
+        d->queueExpected = true; // what follows this one
+    }
+    gchar *uri = g_filename_to_uri(next.constData(), nullptr, nullptr);
+    if (!uri)
+        return;
+    g_object_set(playbin, "uri", uri, nullptr);
+    g_free(uri);
+    gst_element_post_message(playbin, gst_message_new_application(GST_OBJECT(playbin),
+                                                                  gst_structure_new_empty(QueueTakenMessage)));
+}
+
+void GstEngine::onQueueTaken(const QByteArray &path)
+{
+    if (d->pending.isEmpty()) {
+        d->positionAtTake = position();
+        d->sinceTake.start();
+    }
+    d->pending << path;
+    d->pendingTags << QMap<QString, QString>();
+    emit queuedTaken();
+}
+
+void GstEngine::onFirstSample(qint64 runningTimeNs)
+{
+    // A song read at once is taken before its own first sample reaches the sink.
+    if (!std::exchange(d->openingSampleSeen, true) || d->pending.isEmpty())
+        return;
+    // Heard when the pipeline's clock reaches its running time.
+    qint64 nowNs = runningTimeNs;
+    if (GstClock *clock = gst_element_get_clock(d->playbin)) {
+        nowNs = qint64(gst_clock_get_time(clock)) - qint64(gst_element_get_base_time(d->playbin));
+        gst_object_unref(clock);
+    }
+    d->dueMs << d->clock.elapsed() + qMax<qint64>(0, runningTimeNs - nowNs) / GST_MSECOND;
+    if (!d->commitTimer.isActive())
+        d->commitTimer.start(int(qMax<qint64>(0, d->dueMs.first() - d->clock.elapsed())));
+}
+
+void GstEngine::commitPending()
+{
+    d->commitTimer.stop();
+    if (d->pending.isEmpty())
+        return;
+    if (d->pendingStale) {
+        // Nothing of it is heard: the playing song ends here.
+        stop();
+        emit endOfStream();
+        return;
+    }
+    d->file = d->pending.takeFirst();
+    d->tags = d->pendingTags.takeFirst();
+    ++d->opening;
+    d->duration = 0;
+    d->heard = false;
+    d->missingAudioDecoder = d->missingOtherDecoder = false;
+    d->positionAtTake = 0;
+    d->sinceTake.start();
+    d->heardCheck.start();
+    emit nextStarted();
+    emit tagsChanged();
+    onDurationKnown();
+}
+
+qint64 GstEngine::estimatedPosition() const
+{
+    // The sink may already hold the next song's start: the playing one is
+    // followed by the clock until its end.
+    const qint64 at = d->positionAtTake + d->sinceTake.elapsed();
+    return d->duration > 0 ? qMin(at, d->duration) : at;
 }
 
 GstEngine::State GstEngine::state() const
@@ -273,6 +536,8 @@ GstEngine::State GstEngine::state() const
 
 qint64 GstEngine::position() const
 {
+    if (!d->pending.isEmpty())
+        return estimatedPosition();
     gint64 pos = 0;
     if (d->state == State::Stopped || !d->playbin
         || !gst_element_query_position(d->playbin, GST_FORMAT_TIME, &pos) || pos < 0)
@@ -309,6 +574,17 @@ double GstEngine::volume() const
 QMap<QString, QString> GstEngine::tags() const
 {
     return d->tags;
+}
+
+QByteArray GstEngine::captured() const
+{
+    std::lock_guard lock(d->watch.captureLock);
+    return d->watch.captured;
+}
+
+int GstEngine::capturedRate() const
+{
+    return d->output == Output::Capture ? d->watch.rate.load() : 0;
 }
 
 void GstEngine::setState(State state)
@@ -369,15 +645,42 @@ int GstEngine::onBusMessage(GstBus *, GstMessage *message, void *self)
     case GST_MESSAGE_ELEMENT: engine->onElementMessage(message); break;
     case GST_MESSAGE_DURATION_CHANGED:
     case GST_MESSAGE_ASYNC_DONE: engine->onDurationKnown(); break;
+    case GST_MESSAGE_APPLICATION: engine->onApplicationMessage(message); break;
     default: break;
     }
     return G_SOURCE_CONTINUE;
+}
+
+void GstEngine::onApplicationMessage(GstMessage *message)
+{
+    const GstStructure *s = gst_message_get_structure(message);
+    if (d->state == State::Stopped || !s)
+        return;
+    if (gst_structure_has_name(s, QueueTakenMessage)) {
+        QByteArray path;
+        {
+            std::lock_guard lock(d->queueLock);
+            path = d->taken;
+        }
+        onQueueTaken(path);
+    } else if (gst_structure_has_name(s, FirstSampleMessage)) {
+        guint64 at = 0;
+        if (gst_structure_get_uint64(s, "running-time", &at))
+            onFirstSample(qint64(at));
+    }
 }
 
 void GstEngine::onEndOfStream()
 {
     if (d->state == State::Stopped)
         return;
+    // Songs shorter than the sink's buffer: their starts were due before this end.
+    while (!d->pending.isEmpty()) {
+        const bool stale = d->pendingStale;
+        commitPending();
+        if (stale)
+            return;
+    }
     // A song shorter than a tick of the check is still heard when its end is far enough in.
     gint64 end = 0;
     if (gst_element_query_position(d->playbin, GST_FORMAT_TIME, &end) && end > 0)
@@ -390,6 +693,13 @@ void GstEngine::onError(GstMessage *message)
 {
     if (d->state == State::Stopped)
         return;
+    // Most likely the newest queued song's: it is told as that song's failure.
+    while (!d->pending.isEmpty()) {
+        const bool stale = d->pendingStale;
+        commitPending();
+        if (stale)
+            return;
+    }
     GError *err = nullptr;
     gchar *debug = nullptr;
     gst_message_parse_error(message, &err, &debug);
@@ -427,6 +737,8 @@ void GstEngine::onTags(GstMessage *message)
 {
     if (d->state == State::Stopped)
         return;
+    // The queued song's tags wait for its sound.
+    QMap<QString, QString> &tags = d->pending.isEmpty() ? d->tags : d->pendingTags.last();
     GstTagList *list = nullptr;
     gst_message_parse_tag(message, &list);
     bool changed = false;
@@ -435,8 +747,8 @@ void GstEngine::onTags(GstMessage *message)
         gchar *value = nullptr;
         if (list && gst_tag_list_get_string(list, tag, &value) && value && *value) {
             const QString text = QString::fromUtf8(value);
-            if (d->tags.value(QLatin1String(key)) != text) {
-                d->tags.insert(QLatin1String(key), text);
+            if (tags.value(QLatin1String(key)) != text) {
+                tags.insert(QLatin1String(key), text);
                 changed = true;
             }
         }
@@ -444,7 +756,7 @@ void GstEngine::onTags(GstMessage *message)
     }
     if (list)
         gst_tag_list_unref(list);
-    if (changed)
+    if (changed && d->pending.isEmpty())
         emit tagsChanged();
 }
 
@@ -471,7 +783,7 @@ void GstEngine::onElementMessage(GstMessage *message)
 void GstEngine::onDurationKnown()
 {
     gint64 len = 0;
-    if (d->state == State::Stopped || !gst_element_query_duration(d->playbin, GST_FORMAT_TIME, &len) || len <= 0)
+    if (d->state == State::Stopped || !d->pending.isEmpty() || !gst_element_query_duration(d->playbin, GST_FORMAT_TIME, &len) || len <= 0)
         return;
     if (toMs(len) == d->duration)
         return;

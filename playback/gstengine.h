@@ -4,6 +4,7 @@
 #include "playback/playbackstate.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QMap>
 #include <QObject>
 #include <QString>
@@ -14,6 +15,7 @@
 // keep their real C types without its headers here.
 typedef struct _GstBus GstBus;
 typedef struct _GstMessage GstMessage;
+typedef struct _GstElement GstElement;
 
 // Plays one audio file at a time through a GStreamer playbin restricted to
 // audio. GStreamer is initialised and the pipeline built on the first play,
@@ -29,8 +31,9 @@ public:
 
     using State = Playback::State;
     // Automatic: the desktop's sound output. Silent: a clocked sink that
-    // plays in real time and makes no sound (for tests).
-    enum class Output { Automatic, Silent };
+    // plays in real time and makes no sound (for tests). Capture: Silent,
+    // keeping every sample it plays as 16-bit mono (for tests and benchmarks).
+    enum class Output { Automatic, Silent, Capture };
 
     explicit GstEngine(Output output = Output::Automatic, QObject *parent = nullptr);
     ~GstEngine() override;
@@ -45,7 +48,22 @@ public:
 
     // The file the next play() opens from its start; stops what plays.
     void setFile(const QByteArray &path);
+    // The file that plays now (once its sound has begun).
     QByteArray file() const;
+
+    // Songs that follow each other with no gap. The queued file is what the
+    // playing one goes on to when it is about to end; it is taken then
+    // (queuedTaken()), decoded while the end still plays, and becomes the
+    // playing file when its first sample is heard (nextStarted()). Empty
+    // for none, and false for a file that cannot be opened (it is not
+    // queued: the end comes as endOfStream(), and its opening fails as any).
+    bool setQueued(const QByteArray &path);
+    // The files taken from the queue and not yet heard, in order.
+    QList<QByteArray> pending() const;
+    // The pending file must not be heard after all: when its first sample
+    // is due, playback stops there and endOfStream() tells of the end of the
+    // file that played.
+    void dropPending();
 
     // Opens the file and plays from its start when stopped, resumes when paused.
     void play();
@@ -61,7 +79,16 @@ public:
     // "title", "artist" and "album" of the opened file, where it has them.
     QMap<QString, QString> tags() const;
 
+    // With Output::Capture: the samples played so far (16-bit mono, native
+    // order) and their rate; empty otherwise.
+    QByteArray captured() const;
+    int capturedRate() const;
+
 signals:
+    // The queued file was taken: a new one may be queued for what follows it.
+    void queuedTaken();
+    // The pending file's first sample is heard: it is file() now.
+    void nextStarted();
     void stateChanged(Playback::State state);
     void durationChanged(qint64 ms);
     void endOfStream();
@@ -82,7 +109,14 @@ private:
     bool fellBackToFakeSink() const;
     void checkHeard(qint64 position);
     bool ensurePipeline();
+    GstElement *makeSink();
     void resetOpening();
+    void onQueueTaken(const QByteArray &path);
+    void onFirstSample(qint64 runningTimeNs);
+    void commitPending();
+    qint64 estimatedPosition() const;
+
+    static void onAboutToFinish(GstElement *playbin, void *self);
 
     static int onBusMessage(GstBus *bus, GstMessage *message, void *self);
     void onEndOfStream();
@@ -91,6 +125,7 @@ private:
     void onTags(GstMessage *message);
     void onElementMessage(GstMessage *message);
     void onDurationKnown();
+    void onApplicationMessage(GstMessage *message);
 
     std::unique_ptr<Private> d;
 };

@@ -12,6 +12,60 @@ ListPlayer::ListPlayer(GstEngine &engine, QObject *parent) : QObject(parent), m_
     connect(&m_engine, &GstEngine::endOfStream, this, &ListPlayer::onEngineEnd);
     connect(&m_engine, &GstEngine::error, this, &ListPlayer::onEngineError);
     connect(&m_engine, &GstEngine::heard, this, [this] { m_failures = 0; });
+    connect(&m_engine, &GstEngine::queuedTaken, this, &ListPlayer::queueFollowing);
+    connect(&m_engine, &GstEngine::nextStarted, this, &ListPlayer::onNextStarted);
+}
+
+void ListPlayer::setUpcoming(const QList<QByteArray> &files)
+{
+    m_upcoming = files;
+    queueFollowing();
+}
+
+QList<QByteArray> ListPlayer::sequence() const
+{
+    QList<QByteArray> songs;
+    for (int i = m_index + 1; m_index >= 0 && i < count(); ++i)
+        songs << m_songs[size_t(i)];
+    for (const QByteArray &file : m_upcoming) {
+        if (isM3u(file))
+            break; // a list starts as a new naming does
+        songs << file;
+    }
+    return songs;
+}
+
+void ListPlayer::queueFollowing()
+{
+    if (m_engine.state() == GstEngine::State::Stopped)
+        return;
+    // What the engine readies must be the start of what follows now; one
+    // that is not will never be heard.
+    const QList<QByteArray> pending = m_engine.pending();
+    const QList<QByteArray> songs = sequence();
+    if (songs.mid(0, pending.size()) != pending) {
+        m_engine.dropPending();
+        m_engine.setQueued(QByteArray());
+        return;
+    }
+    m_engine.setQueued(songs.value(pending.size()));
+}
+
+void ListPlayer::onNextStarted()
+{
+    if (m_index >= 0 && m_index + 1 < count()) {
+        ++m_index;
+        emit entryStarted(m_songs[size_t(m_index)], m_index + 1, count(), m_named);
+        queueFollowing();
+        return;
+    }
+    ++m_opening;
+    m_named = m_engine.file();
+    m_songs.clear();
+    m_index = -1;
+    if (!m_upcoming.isEmpty())
+        m_upcoming.removeFirst();
+    emit nextStarted(m_named);
 }
 
 void ListPlayer::setFile(const QByteArray &path)
@@ -20,15 +74,19 @@ void ListPlayer::setFile(const QByteArray &path)
     m_named = path;
     m_songs.clear();
     m_index = -1;
+    m_upcoming.clear();
     m_engine.setFile(isM3u(path) ? QByteArray() : path);
 }
 
 void ListPlayer::play()
 {
-    if (isM3u(m_named) && m_engine.state() == GstEngine::State::Stopped)
+    const bool fresh = m_engine.state() == GstEngine::State::Stopped;
+    if (isM3u(m_named) && fresh)
         startList();
     else
         m_engine.play();
+    if (fresh)
+        queueFollowing();
 }
 
 void ListPlayer::stop()
@@ -67,6 +125,7 @@ void ListPlayer::startEntry()
     m_engine.setFile(song);
     emit entryStarted(song, m_index + 1, count(), m_named);
     m_engine.play();
+    queueFollowing();
 }
 
 void ListPlayer::onEngineEnd()

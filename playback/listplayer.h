@@ -4,6 +4,7 @@
 #include "playback/gstengine.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -12,7 +13,9 @@
 // What the media component was named, played on the engine: a song, or an
 // m3u's songs one after another with one end of media after the last. A song
 // of the list that fails is skipped, but after failuresBeforeStop() of them
-// in a row the list stops.
+// in a row the list stops. The songs of the list, and what is named to
+// follow it (setUpcoming()), are queued on the engine so that each follows
+// the one before with no gap.
 class ListPlayer : public QObject
 {
     Q_OBJECT
@@ -25,6 +28,9 @@ public:
     // Starts what was named from its start when stopped; resumes when paused.
     void play();
     void stop();
+    // What follows what was named, in order (m3u files are not queued: they
+    // start as a new naming does).
+    void setUpcoming(const QList<QByteArray> &files);
 
     // While a song of a list plays: which (0-based) of how many.
     bool inList() const { return m_index >= 0; }
@@ -38,6 +44,8 @@ signals:
     void songFailed(const QString &text, const QString &title);
     // What was named has played to its end (a list: its last song).
     void endOfStream();
+    // The first upcoming file is heard now, with no gap: it is what is named.
+    void nextStarted(const QByteArray &path);
     // What was named stopped for failure; after songFailed().
     void failed(const QString &message);
 
@@ -46,11 +54,17 @@ private:
     void startEntry();
     void onEngineEnd();
     void onEngineError(const QString &reason);
+    void onNextStarted();
+    // What follows the song that plays, in order: the rest of the list, then
+    // the upcoming files up to the first m3u.
+    QList<QByteArray> sequence() const;
+    void queueFollowing();
 
     GstEngine &m_engine;
     QByteArray m_named;
     std::vector<QByteArray> m_songs; // the list's songs while one of them plays
     int m_index = -1;
+    QList<QByteArray> m_upcoming;
     int m_failures = 0;    // in a row, inside the list
     quint64 m_opening = 0; // counts namings, so a failure queued for one is dropped after another
 };

@@ -4,6 +4,7 @@
 #include "playback/playbackstate.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <QWidget>
@@ -22,6 +23,12 @@
 // - error() is raised instead when the named file cannot be played; it comes
 //   later, from the event loop, never from inside play().
 // - currentPosition() is in milliseconds; 0 when nothing is loaded.
+// - setUpcoming() names the files that would follow the playing one, in
+//   order, as far as they are known. The component may go on to the first
+//   with no gap instead of raising endOfStream(): then nextStarted() comes
+//   when its sound begins, and fileName() reports it from then on. A new
+//   list replaces the old; one whose first file differs from the one
+//   already being readied means that one is never heard.
 // What the desktop's media controls need besides (MPRIS):
 // - play() on a paused song resumes it; pause() holds a playing one.
 // - state(), duration() (milliseconds, 0 while unknown), volume() (0 to 100) and
@@ -40,6 +47,7 @@ public:
     virtual void play() = 0;
     virtual void stop() = 0;
     virtual qint64 currentPosition() const = 0;
+    virtual void setUpcoming(const QList<QByteArray> &files) = 0;
 
     virtual void pause() = 0;
     virtual State state() const = 0;
@@ -51,6 +59,8 @@ public:
 
 signals:
     void endOfStream(qint32 result);
+    // The first of the upcoming files is heard now, with no gap.
+    void nextStarted();
     void playing();
     void error(const QString &message);
     void stateChanged(Playback::State state);

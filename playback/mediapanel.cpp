@@ -168,6 +168,12 @@ void MediaPanel::connectEngine()
     connect(&m_engine, &GstEngine::stateChanged, this, &MediaPanel::onStateChanged);
     connect(&m_engine, &GstEngine::durationChanged, this, &MediaPanel::refreshTime);
     connect(&m_player, &ListPlayer::endOfStream, this, [this] { emit endOfStream(0); });
+    connect(&m_player, &ListPlayer::nextStarted, this, [this](const QByteArray &path) {
+        m_fileName = path;
+        m_status->setToolTip(displayText(path));
+        emit nextStarted();
+        refreshTime();
+    });
     connect(&m_player, &ListPlayer::entryStarted, this, &MediaPanel::showListEntry);
     connect(&m_player, &ListPlayer::songFailed, this, &MediaPanel::showFailure);
     connect(&m_player, &ListPlayer::failed, this, &MediaComponent::error);
@@ -301,6 +307,11 @@ void MediaPanel::showFailure(const QString &text, const QString &title)
 void MediaPanel::stop()
 {
     m_player.stop();
+}
+
+void MediaPanel::setUpcoming(const QList<QByteArray> &files)
+{
+    m_player.setUpcoming(files);
 }
 
 qint64 MediaPanel::currentPosition() const

@@ -28,6 +28,7 @@ public:
     void play() override;
     void stop() override;
     qint64 currentPosition() const override;
+    void setUpcoming(const QList<QByteArray> &files) override;
     void pause() override;
     State state() const override;
     qint64 duration() const override;

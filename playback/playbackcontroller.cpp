@@ -25,6 +25,71 @@ PlaybackController::PlaybackController(PlaylistSession &session, MediaComponent 
         m_failures = 0;
     });
     connect(&m_media, &MediaComponent::error, this, &PlaybackController::onMediaError);
+    connect(&m_media, &MediaComponent::nextStarted, this, &PlaybackController::onNextStarted);
+    // What follows is counted from the selection, the list and the modes:
+    // each change of them may change it.
+    connect(m_session.selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &PlaybackController::updateUpcoming);
+    connect(&m_session, &PlaylistSession::loaded, this, &PlaybackController::updateUpcoming);
+}
+
+namespace {
+
+// The generator's coming draws, read without taking them.
+class LookAhead : public RandomSource
+{
+public:
+    explicit LookAhead(const RandomSource &random) : m_random(random) {}
+    float next() override { return m_random.peek(m_taken++); }
+    float peek(int ahead) const override { return m_random.peek(m_taken + ahead); }
+
+private:
+    const RandomSource &m_random;
+    int m_taken = 0;
+};
+
+} // namespace
+
+void PlaybackController::updateUpcoming()
+{
+    // Intro Play draws at every tick, so what a later end draws is not known yet.
+    QList<QByteArray> files;
+    const PlayModes modes{m_modes.repeat, m_modes.intro, m_modes.random};
+    LookAhead draws(m_random);
+    int selected = m_session.selectedRow();
+    for (int i = 0; i < UpcomingSongs && !m_modes.intro; ++i) {
+        const auto row = nextPosition(modes, selected, selected, m_session.entryCount(), draws);
+        if (!row || !PathTable::hasSlot(*row))
+            break;
+        files << m_session.songs().at(*row);
+        selected = *row;
+    }
+    m_media.setUpcoming(files);
+}
+
+void PlaybackController::onNextStarted()
+{
+    // The song before ended as songs end; one not heard counts as a failure.
+    if (!m_heard && failureStops()) {
+        m_media.stop();
+        return;
+    }
+    m_lastIndex = m_session.selectedRow();
+    const PlayModes modes{m_modes.repeat, m_modes.intro, m_modes.random};
+    const auto next = nextPosition(modes, m_lastIndex, m_lastIndex, m_session.entryCount(), m_random);
+    if (!next)
+        return;
+    m_session.selectRow(*next);
+    if (m_session.songs().at(*next) != m_media.fileName()) {
+        // Not what the list names now after all: that one starts instead.
+        startSong(Caller::EndOfMedia);
+        return;
+    }
+    m_currentFile = m_media.fileName();
+    showTitle();
+    m_heard = false;
+    emit songStarted(m_currentFile);
+    updateUpcoming();
 }
 
 void PlaybackController::showTitle()
@@ -59,6 +124,7 @@ void PlaybackController::startSong(Caller caller)
     }
     m_heard = false;
     m_media.play();
+    updateUpcoming();
     emit songStarted(m_currentFile);
 }
 
@@ -73,6 +139,7 @@ void PlaybackController::playOpenedSong(const QByteArray &path)
     showTitle();
     m_heard = false;
     m_media.play();
+    updateUpcoming();
     emit songStarted(m_currentFile);
 }
 
@@ -108,6 +175,7 @@ void PlaybackController::playOrResume()
     if (!m_media.fileName().isEmpty()) {
         m_heard = false;
         m_media.play();
+        updateUpcoming();
         return;
     }
     if (m_session.entryCount() == 0)
@@ -126,6 +194,7 @@ void PlaybackController::setMarks(const Modes &marks)
 {
     m_marks = marks;
     emit checkMarksChanged(marks);
+    updateUpcoming();
 }
 
 void PlaybackController::toggleRepeat()
@@ -183,19 +252,24 @@ void PlaybackController::onEndOfMedia()
     startSong(Caller::EndOfMedia);
 }
 
+bool PlaybackController::failureStops()
+{
+    ++m_failures;
+    const int limit = failuresBeforeStop(m_session.entryCount());
+    if (m_failures < limit)
+        return false;
+    m_failures = 0;
+    // Nothing plays now: the caption must not claim otherwise.
+    emit titleCleared();
+    emit message(limit == 1 ? tr("The song could not be played, so playback has stopped.")
+                            : tr("%1 songs in a row could not be played, so playback has stopped.").arg(limit));
+    return true;
+}
+
 void PlaybackController::onMediaError()
 {
     // The panel shows what went wrong; go on as after an end, but never spin
     // through a list of songs that all fail.
-    ++m_failures;
-    const int limit = failuresBeforeStop(m_session.entryCount());
-    if (m_failures >= limit) {
-        m_failures = 0;
-        // Nothing plays now: the caption must not claim otherwise.
-        emit titleCleared();
-        emit message(limit == 1 ? tr("The song could not be played, so playback has stopped.")
-                                : tr("%1 songs in a row could not be played, so playback has stopped.").arg(limit));
-        return;
-    }
-    onEndOfMedia();
+    if (!failureStops())
+        onEndOfMedia();
 }

@@ -29,6 +29,9 @@ public:
         bool operator==(const Modes &) const = default;
     };
 
+    // How many songs ahead the component is told of.
+    static constexpr int UpcomingSongs = 2;
+
     PlaybackController(PlaylistSession &session, MediaComponent &media, RandomSource &random,
                        QObject *parent = nullptr);
 
@@ -44,6 +47,11 @@ public:
     void onIntroTick();
     void onEndOfMedia();
     void onMediaError();
+    // The upcoming song followed with no gap: what the end would have started.
+    void onNextStarted();
+    // Tells the component what would follow the playing song, as far as
+    // the list, the selection and the modes say now.
+    void updateUpcoming();
 
     // The desktop's media keys: Next starts what the end of the song would
     // start under the play modes; Previous the entry before the selected one
@@ -72,6 +80,9 @@ signals:
     void message(const QString &text);
 
 private:
+    // Counts a song that could not be played; true when that many in a row
+    // stop playback (the title goes, the user is told).
+    bool failureStops();
     void showTitle();
     void setMarks(const Modes &marks);
     void toggleExclusive(bool Modes::*mode, bool Modes::*other);

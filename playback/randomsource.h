@@ -10,6 +10,8 @@ class RandomSource
 public:
     virtual ~RandomSource() = default;
     virtual float next() = 0;
+    // The draw that next() gives after ahead more draws, taking none.
+    virtual float peek(int ahead) const = 0;
 };
 
 // The run's generator: a fixed default seed that the program never changes,
@@ -18,6 +20,7 @@ class DefaultRandom : public RandomSource
 {
 public:
     float next() override;
+    float peek(int ahead) const override;
 
 private:
     std::mt19937 m_engine; // default-constructed: the standard default seed

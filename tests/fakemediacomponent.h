@@ -34,6 +34,8 @@ public:
         setState(State::Stopped);
     }
     qint64 currentPosition() const override { return position; }
+    // Kept apart from calls: the start sequences are the same with or without it.
+    void setUpcoming(const QList<QByteArray> &files) override { upcoming = files; }
     void pause() override
     {
         calls << QStringLiteral("pause");
@@ -69,12 +71,22 @@ public:
         emit playing();
         emit endOfStream(0);
     }
+    // The first upcoming file heard with no gap, after the one playing was heard.
+    void goOnToNext()
+    {
+        emit playing();
+        m_fileName = upcoming.value(0);
+        if (!upcoming.isEmpty())
+            upcoming.removeFirst();
+        emit nextStarted();
+    }
     // A song that ends with nothing heard of it.
     void finishUnheard() { emit endOfStream(0); }
     void startPlaying() { emit playing(); }
     void fail(const QString &message) { emit error(message); }
 
     mutable QStringList calls;
+    QList<QByteArray> upcoming; // what setUpcoming() named last
     // When set, reading the name back is a call of its own in calls.
     bool logReads = false;
     qint64 position = 0; // ms

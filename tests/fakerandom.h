@@ -15,6 +15,7 @@ public:
         ++taken;
         return draws.isEmpty() ? 0.0f : draws.takeFirst();
     }
+    float peek(int ahead) const override { return draws.value(ahead, 0.0f); }
     QList<float> draws;
     int taken = 0;
 };

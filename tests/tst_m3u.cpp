@@ -121,6 +121,8 @@ void TestM3u::playsEachSongThenEndsOnce()
         if (s == GstEngine::State::Playing)
             shown << panel.message();
     });
+    // The list's next song follows with no gap: no new start, its sound begins.
+    connect(panel.engine(), &GstEngine::nextStarted, this, [&] { shown << panel.message(); });
     panel.setFileName(list);
     panel.play();
     QTRY_COMPARE_WITH_TIMEOUT(ends.count(), 1, 10000);
