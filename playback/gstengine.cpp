@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <limits>
 #include <mutex>
 #include <utility>
 #include <sys/stat.h>
@@ -116,12 +117,16 @@ struct SinkWatch
     GstElement *playbin = nullptr;
     bool awaitFirstBuffer = false; // only the sink's streaming thread
     GstSegment segment{};          // likewise
+    // Numbers each song's sound as it reaches the sink; songs numbered
+    // above silenceAbove are dropped there, unheard.
+    std::atomic<quint64> songs{0};
+    std::atomic<quint64> silenceAbove{std::numeric_limits<quint64>::max()};
     std::mutex captureLock;
     QByteArray captured;
     std::atomic<int> rate{0};
 };
 
-GstPadProbeReturn onSinkData(GstPad *, GstPadProbeInfo *info, gpointer data)
+GstPadProbeReturn onSinkData(GstPad *pad, GstPadProbeInfo *info, gpointer data)
 {
     auto *watch = static_cast<SinkWatch *>(data);
     if (info->type & GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM) {
@@ -141,13 +146,19 @@ GstPadProbeReturn onSinkData(GstPad *, GstPadProbeInfo *info, gpointer data)
         return GST_PAD_PROBE_OK;
     }
     GstBuffer *buffer = GST_PAD_PROBE_INFO_BUFFER(info);
-    if (!buffer || !watch->awaitFirstBuffer)
-        return GST_PAD_PROBE_OK;
-    watch->awaitFirstBuffer = false;
-    const guint64 at = gst_segment_to_running_time(&watch->segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer));
-    GstStructure *s = gst_structure_new(FirstSampleMessage, "running-time", G_TYPE_UINT64, at, nullptr);
-    gst_element_post_message(watch->playbin, gst_message_new_application(GST_OBJECT(watch->playbin), s));
-    return GST_PAD_PROBE_OK;
+    if (buffer && watch->awaitFirstBuffer) {
+        watch->awaitFirstBuffer = false;
+        ++watch->songs;
+        const guint64 at = gst_segment_to_running_time(&watch->segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer));
+        // Upstream is this song's decoder now, whatever has been read after it.
+        gint64 length = 0;
+        if (!gst_pad_peer_query_duration(pad, GST_FORMAT_TIME, &length))
+            length = 0;
+        GstStructure *s = gst_structure_new(FirstSampleMessage, "running-time", G_TYPE_UINT64, at, "duration",
+                                            G_TYPE_INT64, length, nullptr);
+        gst_element_post_message(watch->playbin, gst_message_new_application(GST_OBJECT(watch->playbin), s));
+    }
+    return watch->songs > watch->silenceAbove ? GST_PAD_PROBE_DROP : GST_PAD_PROBE_OK;
 }
 
 void onCaptured(GstElement *, GstBuffer *buffer, GstPad *, gpointer data)
@@ -221,8 +232,10 @@ struct GstEngine::Private
     // the sink holds), with their tags, and when each is due.
     QList<QByteArray> pending;
     QList<QMap<QString, QString>> pendingTags;
+    QList<qint64> pendingDuration; // ms, 0 while unknown
     QList<qint64> dueMs; // on clock
     bool openingSampleSeen = false; // the opened file's own first sample is no song change
+    quint64 playingSong = 0;        // the number the sink gives the playing song's sound
     bool pendingStale = false;
     qint64 positionAtTake = 0;
     QElapsedTimer sinceTake;
@@ -379,6 +392,7 @@ void GstEngine::play()
     g_free(uri);
     resetOpening();
     d->openingSampleSeen = false;
+    d->playingSong = d->watch.songs + 1; // the sink is flushed: the opening's sound comes next
     {
         // The player says what follows right after this play().
         std::lock_guard lock(d->queueLock);
@@ -416,8 +430,10 @@ void GstEngine::stop()
     }
     d->pending.clear();
     d->pendingTags.clear();
+    d->pendingDuration.clear();
     d->dueMs.clear();
     d->pendingStale = false;
+    d->watch.silenceAbove = std::numeric_limits<quint64>::max();
     d->commitTimer.stop();
     d->duration = 0;
     setState(State::Stopped);
@@ -442,8 +458,12 @@ QList<QByteArray> GstEngine::pending() const
 
 void GstEngine::dropPending()
 {
-    if (!d->pending.isEmpty())
-        d->pendingStale = true;
+    if (d->pending.isEmpty())
+        return;
+    d->pendingStale = true;
+    // What of it has not reached the sink yet never does; what has is cut
+    // when its first sample is due.
+    d->watch.silenceAbove = d->playingSong;
 }
 
 void GstEngine::onAboutToFinish(GstElement *playbin, void *self)
@@ -477,14 +497,17 @@ void GstEngine::onQueueTaken(const QByteArray &path)
     }
     d->pending << path;
     d->pendingTags << QMap<QString, QString>();
+    d->pendingDuration << 0;
     emit queuedTaken();
 }
 
-void GstEngine::onFirstSample(qint64 runningTimeNs)
+void GstEngine::onFirstSample(qint64 runningTimeNs, qint64 durationNs)
 {
     // A song read at once is taken before its own first sample reaches the sink.
     if (!std::exchange(d->openingSampleSeen, true) || d->pending.isEmpty())
         return;
+    if (d->dueMs.size() < d->pendingDuration.size() && durationNs > 0)
+        d->pendingDuration[d->dueMs.size()] = toMs(durationNs);
     // Heard when the pipeline's clock reaches its running time.
     qint64 nowNs = runningTimeNs;
     if (GstClock *clock = gst_element_get_clock(d->playbin)) {
@@ -510,7 +533,8 @@ void GstEngine::commitPending()
     d->file = d->pending.takeFirst();
     d->tags = d->pendingTags.takeFirst();
     ++d->opening;
-    d->duration = 0;
+    ++d->playingSong;
+    d->duration = d->pendingDuration.takeFirst();
     d->heard = false;
     d->missingAudioDecoder = d->missingOtherDecoder = false;
     d->positionAtTake = 0;
@@ -518,7 +542,7 @@ void GstEngine::commitPending()
     d->heardCheck.start();
     emit nextStarted();
     emit tagsChanged();
-    onDurationKnown();
+    emit durationChanged(d->duration);
 }
 
 qint64 GstEngine::estimatedPosition() const
@@ -665,8 +689,10 @@ void GstEngine::onApplicationMessage(GstMessage *message)
         onQueueTaken(path);
     } else if (gst_structure_has_name(s, FirstSampleMessage)) {
         guint64 at = 0;
+        gint64 length = 0;
+        gst_structure_get_int64(s, "duration", &length);
         if (gst_structure_get_uint64(s, "running-time", &at))
-            onFirstSample(qint64(at));
+            onFirstSample(qint64(at), length);
     }
 }
 

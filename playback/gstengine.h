@@ -112,7 +112,7 @@ private:
     GstElement *makeSink();
     void resetOpening();
     void onQueueTaken(const QByteArray &path);
-    void onFirstSample(qint64 runningTimeNs);
+    void onFirstSample(qint64 runningTimeNs, qint64 durationNs);
     void commitPending();
     qint64 estimatedPosition() const;
 

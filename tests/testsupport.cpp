@@ -31,22 +31,25 @@ void put16(QByteArray &out, quint16 v)
 
 bool writeWav(const QString &path, double seconds, int frequency)
 {
-    const quint32 rate = 8000;
-    const quint32 frames = quint32(seconds * rate);
+    return writeWavFrames(path, int(seconds * 8000), 8000, frequency);
+}
+
+bool writeWavFrames(const QString &path, int frames, int rate, int frequency)
+{
     QByteArray out;
     out.append("RIFF");
-    put32(out, 36 + frames * 2);
+    put32(out, 36 + quint32(frames) * 2);
     out.append("WAVEfmt ");
     put32(out, 16);
     put16(out, 1);        // PCM
     put16(out, 1);        // mono
-    put32(out, rate);
-    put32(out, rate * 2); // bytes per second
+    put32(out, quint32(rate));
+    put32(out, quint32(rate) * 2); // bytes per second
     put16(out, 2);        // block align
     put16(out, 16);       // bits per sample
     out.append("data");
-    put32(out, frames * 2);
-    for (quint32 i = 0; i < frames; ++i)
+    put32(out, quint32(frames) * 2);
+    for (int i = 0; i < frames; ++i)
         put16(out, quint16(qint16(8000 * std::sin(2 * M_PI * frequency * i / rate))));
     return writeBytes(path, out);
 }

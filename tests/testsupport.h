@@ -8,6 +8,8 @@ class PlaylistModel;
 
 // Writes a 16-bit mono PCM WAV file holding a sine tone of the given length.
 bool writeWav(const QString &path, double seconds, int frequency = 440);
+// The same, exactly frames samples long at rate.
+bool writeWavFrames(const QString &path, int frames, int rate, int frequency = 440);
 
 // Writes bytes to path, creating or replacing it.
 bool writeBytes(const QString &path, const QByteArray &bytes);

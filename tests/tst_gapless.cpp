@@ -1,0 +1,262 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "playback/gstengine.h"
+#include "playback/listplayer.h"
+#include "testsupport.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gst/gst.h>
+
+// Songs in a row on the real engine, every sample kept by the capturing
+// clocked sink: what is heard is exactly the songs, one after another, and
+// each song change is told when its sound begins.
+class TestGapless : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void songsAddUpExactly_data();
+    void songsAddUpExactly();
+    void songsShorterThanTheSinkPlayWhole();
+    void droppedSongIsNeverHeard();
+    void listEntriesJoin();
+
+private:
+    // A WAV of exactly frames samples at rate.
+    QByteArray song(const QString &name, int rate, int frames);
+    // The three songs of a row in format, made before the engine starts
+    // (it keeps no encoder for itself).
+    QList<QByteArray> encodedRow(const QString &format) const;
+    static QList<int> rowFrames(int rate);
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QTemporaryDir m_encoded;
+};
+
+namespace {
+
+// Plays files one after another on the engine, queueing each next one as
+// the player does, and records each song change.
+struct Chain
+{
+    struct Change
+    {
+        QByteArray file;
+        qint64 samplesHeard; // captured when the change was told
+        qint64 duration;
+    };
+
+    GstEngine engine{GstEngine::Output::Capture};
+    QList<QByteArray> files;
+    int queuedIndex = 0;
+    QList<Change> changes;
+
+    explicit Chain(const QList<QByteArray> &songs) : files(songs)
+    {
+        QObject::connect(&engine, &GstEngine::queuedTaken, &engine, [this] { queueNext(); });
+        QObject::connect(&engine, &GstEngine::nextStarted, &engine, [this] {
+            changes.append({engine.file(), engine.captured().size() / 2, engine.duration()});
+        });
+    }
+    void queueNext()
+    {
+        ++queuedIndex;
+        engine.setQueued(files.value(queuedIndex));
+    }
+    bool playToTheEnd()
+    {
+        QSignalSpy ends(&engine, &GstEngine::endOfStream);
+        engine.setFile(files.first());
+        engine.play();
+        queuedIndex = 0;
+        queueNext();
+        return ends.wait(20000) && ends.size() == 1;
+    }
+};
+
+bool runPipeline(const QString &description)
+{
+    GError *err = nullptr;
+    GstElement *pipeline = gst_parse_launch(description.toUtf8().constData(), &err);
+    if (!pipeline) {
+        qWarning("%s", err ? err->message : "cannot build");
+        g_clear_error(&err);
+        return false;
+    }
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    GstBus *bus = gst_element_get_bus(pipeline);
+    GstMessage *msg = gst_bus_timed_pop_filtered(bus, 20 * GST_SECOND,
+                                                 GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    const bool ok = msg && GST_MESSAGE_TYPE(msg) == GST_MESSAGE_EOS;
+    if (msg)
+        gst_message_unref(msg);
+    gst_object_unref(bus);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    return ok;
+}
+
+} // namespace
+
+void TestGapless::initTestCase()
+{
+    gst_init(nullptr, nullptr);
+    const QMap<QString, QString> encoders{{QStringLiteral("flac"), QStringLiteral("flacenc")},
+                                          {QStringLiteral("ogg"), QStringLiteral("vorbisenc ! oggmux")}};
+    for (auto it = encoders.begin(); it != encoders.end(); ++it) {
+        const QList<int> frames = rowFrames(44100);
+        for (int i = 0; i < frames.size(); ++i) {
+            const QString wav = m_encoded.filePath(QStringLiteral("s%1-%2.wav").arg(i).arg(it.key()));
+            QVERIFY(writeWavFrames(wav, frames[i], 44100));
+            QVERIFY(runPipeline(QStringLiteral("filesrc location=\"%1\" ! wavparse ! audioconvert ! %2 "
+                                               "! filesink location=\"%3\"")
+                                    .arg(wav, it.value(), m_encoded.filePath(QStringLiteral("s%1.%2").arg(i).arg(it.key())))));
+        }
+    }
+}
+
+void TestGapless::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+}
+
+QList<int> TestGapless::rowFrames(int rate)
+{
+    // None a round number of buffers.
+    return {rate * 13 / 10 + 7, rate + 333, rate * 11 / 10 + 1};
+}
+
+QByteArray TestGapless::song(const QString &name, int rate, int frames)
+{
+    const QString path = m_dir->filePath(name);
+    if (!writeWavFrames(path, frames, rate))
+        qFatal("cannot write %s", qPrintable(path));
+    return QFile::encodeName(path);
+}
+
+QList<QByteArray> TestGapless::encodedRow(const QString &format) const
+{
+    QList<QByteArray> files;
+    for (int i = 0; i < 3; ++i)
+        files << QFile::encodeName(m_encoded.filePath(QStringLiteral("s%1.%2").arg(i).arg(format)));
+    return files;
+}
+
+void TestGapless::songsAddUpExactly_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<int>("rate");
+    QTest::newRow("wav") << QStringLiteral("wav") << 8000;
+    QTest::newRow("flac") << QStringLiteral("flac") << 44100;
+    QTest::newRow("ogg") << QStringLiteral("ogg") << 44100;
+}
+
+void TestGapless::songsAddUpExactly()
+{
+    QFETCH(QString, format);
+    QFETCH(int, rate);
+    const QList<int> frames = rowFrames(rate);
+    QList<QByteArray> files;
+    if (format == QLatin1String("wav")) {
+        for (int i = 0; i < frames.size(); ++i)
+            files << song(QStringLiteral("s%1.wav").arg(i), rate, frames[i]);
+    } else {
+        files = encodedRow(format);
+    }
+    Chain chain(files);
+    QVERIFY(chain.playToTheEnd());
+
+    QCOMPARE(chain.engine.capturedRate(), rate);
+    QCOMPARE(chain.engine.captured().size() / 2, qint64(frames[0] + frames[1] + frames[2]));
+    // One change for each song after the first, in order, each told when
+    // its first sample plays: the sink keeps a buffer once it has played
+    // it, so the count may already hold that first buffer.
+    QCOMPARE(chain.changes.size(), 2);
+    qint64 before = 0;
+    for (int i = 0; i < 2; ++i) {
+        before += frames[i];
+        const Chain::Change &change = chain.changes[i];
+        QCOMPARE(change.file, files[i + 1]);
+        QVERIFY2(change.samplesHeard >= before - rate / 10 && change.samplesHeard <= before + rate * 3 / 10,
+                 qPrintable(QStringLiteral("change %1 told at sample %2, its sound begins at %3")
+                                .arg(i + 1)
+                                .arg(change.samplesHeard)
+                                .arg(before)));
+        QCOMPARE(change.duration, qint64(frames[i + 1]) * 1000 / rate);
+    }
+    QCOMPARE(chain.engine.state(), GstEngine::State::Stopped);
+}
+
+void TestGapless::songsShorterThanTheSinkPlayWhole()
+{
+    // Several songs of 20 ms each are read before the first of them is heard.
+    const int rate = 8000;
+    const QList<int> frames{rate / 50, rate / 50, rate / 50, rate / 50, rate};
+    QList<QByteArray> files;
+    qint64 total = 0;
+    for (int i = 0; i < frames.size(); ++i) {
+        files << song(QStringLiteral("short%1.wav").arg(i), rate, frames[i]);
+        total += frames[i];
+    }
+    Chain chain(files);
+    QVERIFY(chain.playToTheEnd());
+    QCOMPARE(chain.engine.captured().size() / 2, total);
+    QList<QByteArray> told;
+    for (const Chain::Change &change : std::as_const(chain.changes))
+        told << change.file;
+    QCOMPARE(told, files.mid(1));
+}
+
+void TestGapless::droppedSongIsNeverHeard()
+{
+    const int rate = 8000;
+    const QByteArray first = song(QStringLiteral("first.wav"), rate, rate);
+    const QByteArray second = song(QStringLiteral("second.wav"), rate, rate);
+    GstEngine engine(GstEngine::Output::Capture);
+    QSignalSpy ends(&engine, &GstEngine::endOfStream);
+    QSignalSpy changes(&engine, &GstEngine::nextStarted);
+    connect(&engine, &GstEngine::queuedTaken, &engine, [&engine] {
+        // What decides the next song changed after it was taken.
+        engine.setQueued(QByteArray());
+        engine.dropPending();
+    });
+    engine.setFile(first);
+    engine.play();
+    engine.setQueued(second);
+    QVERIFY(ends.wait(10000));
+    QCOMPARE(changes.size(), 0);
+    QCOMPARE(engine.file(), first);
+    QCOMPARE(engine.state(), GstEngine::State::Stopped);
+    QTest::qWait(300);
+    QCOMPARE(engine.captured().size() / 2, qint64(rate));
+    QCOMPARE(ends.size(), 1);
+}
+
+void TestGapless::listEntriesJoin()
+{
+    const int rate = 8000;
+    const QList<int> frames{rate + 11, rate / 2 + 5, rate + 3};
+    QByteArray m3u("#EXTM3U\n");
+    for (int i = 0; i < frames.size(); ++i)
+        m3u += song(QStringLiteral("e%1.wav").arg(i), rate, frames[i]) + '\n';
+    const QString listPath = m_dir->filePath(QStringLiteral("album.m3u"));
+    QVERIFY(writeBytes(listPath, m3u));
+
+    GstEngine engine(GstEngine::Output::Capture);
+    ListPlayer player(engine);
+    QSignalSpy entries(&player, &ListPlayer::entryStarted);
+    QSignalSpy ends(&player, &ListPlayer::endOfStream);
+    player.setFile(QFile::encodeName(listPath));
+    player.play();
+    QVERIFY(ends.wait(10000));
+    QCOMPARE(engine.captured().size() / 2, qint64(frames[0] + frames[1] + frames[2]));
+    QCOMPARE(entries.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(entries[i][1].toInt(), i + 1);
+    QCOMPARE(ends.size(), 1);
+}
+
+QTEST_MAIN(TestGapless)
+#include "tst_gapless.moc"
