@@ -71,10 +71,12 @@ public:
         emit playing();
         emit endOfStream(0);
     }
-    // The first upcoming file heard with no gap, after the one playing was heard.
-    void goOnToNext()
+    // The first upcoming file heard with no gap, after the one playing was
+    // heard (or, unheard, after one that ended with nothing of it heard).
+    void goOnToNext(bool heard = true)
     {
-        emit playing();
+        if (heard)
+            emit playing();
         m_fileName = upcoming.value(0);
         if (!upcoming.isEmpty())
             upcoming.removeFirst();

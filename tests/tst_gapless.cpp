@@ -23,6 +23,8 @@ private slots:
     void songsShorterThanTheSinkPlayWhole();
     void droppedSongIsNeverHeard();
     void listEntriesJoin();
+    void upcomingChangedAfterItWasTaken_data();
+    void upcomingChangedAfterItWasTaken();
 
 private:
     // A WAV of exactly frames samples at rate.
@@ -255,6 +257,49 @@ void TestGapless::listEntriesJoin()
     QCOMPARE(entries.size(), 3);
     for (int i = 0; i < 3; ++i)
         QCOMPARE(entries[i][1].toInt(), i + 1);
+    QCOMPARE(ends.size(), 1);
+}
+
+void TestGapless::upcomingChangedAfterItWasTaken_data()
+{
+    QTest::addColumn<bool>("firstChanges");
+    QTest::newRow("the next song changes") << true;
+    QTest::newRow("a later song changes") << false;
+}
+
+void TestGapless::upcomingChangedAfterItWasTaken()
+{
+    // Named to follow a, b is read ahead; then the list says something else.
+    QFETCH(bool, firstChanges);
+    const int rate = 8000;
+    const QByteArray a = song(QStringLiteral("a.wav"), rate, rate);
+    const QByteArray b = song(QStringLiteral("b.wav"), rate, rate / 2);
+    const QByteArray c = song(QStringLiteral("c.wav"), rate, rate / 4);
+    const QByteArray d = song(QStringLiteral("d.wav"), rate, rate / 8);
+    GstEngine engine(GstEngine::Output::Capture);
+    ListPlayer player(engine);
+    QSignalSpy next(&player, &ListPlayer::nextStarted);
+    QSignalSpy ends(&player, &ListPlayer::endOfStream);
+    bool changed = false;
+    connect(&engine, &GstEngine::queuedTaken, &player, [&] {
+        if (!std::exchange(changed, true))
+            player.setUpcoming(firstChanges ? QList<QByteArray>{c, d} : QList<QByteArray>{b, d});
+    });
+    player.setFile(a);
+    player.play();
+    player.setUpcoming({b, c});
+    QVERIFY(ends.wait(10000));
+    QTest::qWait(200);
+    if (firstChanges) {
+        // Nothing of b: a ends as songs end, and the player starts what follows now.
+        QCOMPARE(next.size(), 0);
+        QCOMPARE(engine.captured().size() / 2, qint64(rate));
+    } else {
+        QCOMPARE(next.size(), 2);
+        QCOMPARE(next[0][0].toByteArray(), b);
+        QCOMPARE(next[1][0].toByteArray(), d);
+        QCOMPARE(engine.captured().size() / 2, qint64(rate + rate / 2 + rate / 8));
+    }
     QCOMPARE(ends.size(), 1);
 }
 

@@ -43,6 +43,14 @@ private slots:
     void playingResetsFailures();
     void endsWithNothingHeardAreFailures();
     void openedSong();
+    void upcomingIsWhatTheEndWouldStart_data();
+    void upcomingIsWhatTheEndWouldStart();
+    void gaplessChangesFollowTheSameSequence_data();
+    void gaplessChangesFollowTheSameSequence();
+    void changesRenameTheUpcoming_data();
+    void changesRenameTheUpcoming();
+    void aSongNotNextAfterAllIsReplaced();
+    void unheardSongsBeforeGaplessChangesStop();
 
 private:
     void make(const QByteArray &songsIni);
@@ -469,6 +477,159 @@ void TestPlaybackController::endsWithNothingHeardAreFailures()
     QCOMPARE(control()->failuresInARow(), 0);
     m_mp->finish();
     QCOMPARE(control()->failuresInARow(), 0);
+}
+
+void TestPlaybackController::upcomingIsWhatTheEndWouldStart_data()
+{
+    QTest::addColumn<QStringList>("modes");
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<QList<float>>("draws");
+    QTest::addColumn<QByteArrayList>("upcoming");
+    QTest::newRow("order") << QStringList{} << 2 << QList<float>{} << QByteArrayList{"/m/d.mp3", "/m/e.mp3"};
+    QTest::newRow("order, wraps") << QStringList{} << 4 << QList<float>{} << QByteArrayList{"/m/a.mp3", "/m/b.mp3"};
+    QTest::newRow("repeat") << QStringList{"repeat"} << 1 << QList<float>{}
+                            << QByteArrayList{"/m/b.mp3", "/m/b.mp3"};
+    QTest::newRow("random") << QStringList{"random"} << 0 << QList<float>{0.5f, 0.1f, 0.9f}
+                            << QByteArrayList{"/m/c.mp3", "/m/a.mp3"};
+    // Intro Play draws at its ticks: what follows is not known in advance.
+    QTest::newRow("intro") << QStringList{"intro"} << 0 << QList<float>{0.5f} << QByteArrayList{};
+}
+
+void TestPlaybackController::upcomingIsWhatTheEndWouldStart()
+{
+    QFETCH(QStringList, modes);
+    QFETCH(int, selected);
+    QFETCH(QList<float>, draws);
+    QFETCH(QByteArrayList, upcoming);
+    make(FiveSongs);
+    for (const QString &name : modes)
+        click(name);
+    m_random->draws = draws;
+    m_session->selectRow(selected);
+    control()->startSong(Caller::DoubleClick);
+    QCOMPARE(m_mp->upcoming, upcoming);
+    QCOMPARE(m_random->taken, 0); // looked at, not drawn
+    // The first of them is what an end starts.
+    m_mp->finish();
+    if (!upcoming.isEmpty())
+        QCOMPARE(control()->currentFile(), upcoming.first());
+}
+
+void TestPlaybackController::gaplessChangesFollowTheSameSequence_data()
+{
+    QTest::addColumn<QStringList>("modes");
+    QTest::newRow("order") << QStringList{};
+    QTest::newRow("repeat") << QStringList{"repeat"};
+    QTest::newRow("random") << QStringList{"random"};
+    QTest::newRow("random and repeat") << QStringList{"random", "repeat"};
+}
+
+void TestPlaybackController::gaplessChangesFollowTheSameSequence()
+{
+    QFETCH(QStringList, modes);
+    const QList<float> draws{0.7f, 0.1f, 0.95f, 0.3f, 0.5f, 0.0f, 0.62f};
+    // Six songs through ends that restart the component, then the same
+    // through changes with no gap, from the same draws.
+    QList<int> rows[2];
+    QList<QByteArray> started[2];
+    for (int gapless = 0; gapless < 2; ++gapless) {
+        cleanup();
+        make(FiveSongs);
+        for (const QString &name : modes)
+            click(name);
+        m_random->draws = draws;
+        m_random->taken = 0;
+        QSignalSpy songs(control(), &PlaybackController::songStarted);
+        m_session->selectRow(1);
+        control()->startSong(Caller::DoubleClick);
+        m_mp->calls.clear();
+        for (int i = 0; i < 6; ++i) {
+            if (gapless)
+                m_mp->goOnToNext();
+            else
+                m_mp->finish();
+            rows[gapless] << m_session->selectedRow();
+            QCOMPARE(m_caption, QString::fromUtf8(control()->currentFile().mid(3)));
+        }
+        for (const QList<QVariant> &song : std::as_const(songs))
+            started[gapless] << song.first().toByteArray();
+        if (gapless) // nothing was restarted
+            QVERIFY2(m_mp->calls.isEmpty(), qPrintable(m_mp->calls.join(QLatin1Char(' '))));
+        QCOMPARE(m_random->taken, modes.contains(QLatin1String("random")) ? 6 : 0);
+    }
+    QCOMPARE(rows[1], rows[0]);
+    QCOMPARE(started[1], started[0]);
+    QCOMPARE(started[1].size(), 7);
+}
+
+void TestPlaybackController::changesRenameTheUpcoming_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QByteArrayList>("upcoming");
+    QTest::newRow("another entry selected") << "select" << QByteArrayList{"/m/e.mp3", "/m/a.mp3"};
+    QTest::newRow("repeat on") << "repeat" << QByteArrayList{"/m/b.mp3", "/m/b.mp3"};
+    QTest::newRow("random on") << "random" << QByteArrayList{"/m/c.mp3", "/m/a.mp3"};
+    QTest::newRow("intro on") << "intro" << QByteArrayList{};
+    QTest::newRow("entry deleted") << "delete" << QByteArrayList{"/m/d.mp3", "/m/e.mp3"};
+    QTest::newRow("list cleared") << "clear" << QByteArrayList{};
+    QTest::newRow("song opened") << "open" << QByteArrayList{"/m/c.mp3", "/m/d.mp3"};
+}
+
+void TestPlaybackController::changesRenameTheUpcoming()
+{
+    QFETCH(QString, change);
+    QFETCH(QByteArrayList, upcoming);
+    make(FiveSongs);
+    m_session->selectRow(1);
+    control()->startSong(Caller::DoubleClick);
+    QCOMPARE(m_mp->upcoming, (QByteArrayList{"/m/c.mp3", "/m/d.mp3"}));
+    m_random->draws = {0.5f, 0.1f};
+    if (change == QLatin1String("select")) {
+        m_session->selectRow(3);
+    } else if (change == QLatin1String("delete") || change == QLatin1String("clear")) {
+        // As the editor does: the file first, then the list read back.
+        QVERIFY(writeBytes(m_session->store().filePath(),
+                           change == QLatin1String("clear") ? QByteArray() : QByteArray("/m/a.mp3\r\n/m/d.mp3\r\n/m/e.mp3\r\n")));
+        m_session->reload(true);
+        m_session->selectRow(change == QLatin1String("clear") ? -1 : 0);
+    } else if (change == QLatin1String("open")) {
+        control()->playOpenedSong("/m/new.mp3");
+    } else {
+        click(change);
+    }
+    QCOMPARE(m_mp->upcoming, upcoming);
+}
+
+void TestPlaybackController::aSongNotNextAfterAllIsReplaced()
+{
+    // The component went on to a song the list no longer names there (the
+    // change came as it began): what the list names starts instead.
+    make(FiveSongs);
+    m_session->selectRow(0);
+    control()->startSong(Caller::DoubleClick);
+    m_mp->upcoming = {"/m/gone.mp3"};
+    m_mp->calls.clear();
+    m_mp->goOnToNext();
+    QCOMPARE(m_session->selectedRow(), 1);
+    QCOMPARE(m_mp->calls, (QStringList{"setFileName(/m/b.mp3)", "play"}));
+    QCOMPARE(control()->currentFile(), QByteArray("/m/b.mp3"));
+}
+
+void TestPlaybackController::unheardSongsBeforeGaplessChangesStop()
+{
+    make("/m/a.wav\r\n/m/b.wav\r\n/m/c.wav\r\n");
+    QSignalSpy messages(control(), &PlaybackController::message);
+    m_session->selectRow(0);
+    control()->startSong(Caller::DoubleClick);
+    m_mp->goOnToNext(false);
+    m_mp->goOnToNext(false);
+    QCOMPARE(control()->failuresInARow(), 2);
+    QCOMPARE(m_session->selectedRow(), 2);
+    QVERIFY(!m_mp->calls.contains(QStringLiteral("stop")));
+    m_mp->goOnToNext(false); // a whole round with nothing heard
+    QVERIFY(m_mp->calls.contains(QStringLiteral("stop")));
+    QCOMPARE(messages.count(), 1);
+    QVERIFY(m_caption.isEmpty());
 }
 
 QTEST_MAIN(TestPlaybackController)
