@@ -26,6 +26,8 @@ namespace {
 constexpr guint PlayFlagAudio = 1u << 1;
 constexpr guint PlayFlagSoftVolume = 1u << 4;
 constexpr int HeardCheckMs = 100;
+// How long a stopped player keeps its sound device.
+constexpr int ReleaseAfterMs = 3000;
 // How long a song about to end waits for the player to say what follows it.
 constexpr auto QueueWait = std::chrono::milliseconds(300);
 // Posted on the bus from the streaming threads, so they come in order with GStreamer's own.
@@ -241,6 +243,7 @@ struct GstEngine::Private
     QElapsedTimer sinceTake;
     QElapsedTimer clock;
     QTimer commitTimer;
+    QTimer release;
 };
 
 GstEngine::GstEngine(Output output, QObject *parent) : QObject(parent), d(std::make_unique<Private>())
@@ -258,6 +261,12 @@ GstEngine::GstEngine(Output output, QObject *parent) : QObject(parent), d(std::m
             d->commitTimer.start(int(qMax<qint64>(0, d->dueMs.first() - d->clock.elapsed())));
     });
     d->clock.start();
+    d->release.setSingleShot(true);
+    d->release.setInterval(ReleaseAfterMs);
+    connect(&d->release, &QTimer::timeout, this, [this] {
+        if (d->state == State::Stopped && d->playbin)
+            gst_element_set_state(d->playbin, GST_STATE_NULL);
+    });
 }
 
 void GstEngine::checkHeard(qint64 position)
@@ -373,6 +382,7 @@ void GstEngine::play()
         return;
     }
     ++d->opening;
+    d->release.stop();
     if (const QString reason = unplayableReason(d->file); !reason.isEmpty()) {
         fail(reason);
         return;
@@ -422,8 +432,15 @@ void GstEngine::stop()
         d->queueExpected = false;
     }
     d->queueReady.notify_all();
-    if (d->playbin)
-        gst_element_set_state(d->playbin, GST_STATE_NULL); // also drops queued bus messages
+    if (d->playbin) {
+        // Ready, not down to nothing: playbin rebuilds its audio chain at
+        // each start from nothing and keeps the old one. The sound device is
+        // let go once the player has stayed stopped a while.
+        gst_element_set_state(d->playbin, GST_STATE_READY);
+        gst_bus_set_flushing(d->bus, TRUE); // what the stopped song said is dropped
+        gst_bus_set_flushing(d->bus, FALSE);
+        d->release.start();
+    }
     {
         std::lock_guard lock(d->queueLock);
         d->stopping = false;
