@@ -74,6 +74,6 @@ int main(int argc, char *argv[])
     // Once the window is up, GStreamer starts beside it, ready for the first Enter.
     QTimer::singleShot(0, &GstEngine::warmUp);
     if (!command.paths.empty())
-        player.editor().addPaths(command.paths, true);
+        player.playHandedIn(command.paths);
     return app.exec();
 }

@@ -410,7 +410,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         }
         drop->acceptProposedAction();
         if (type == QEvent::Drop)
-            m_editor->addPaths(paths, false); // nothing plays until the user starts it
+            m_player.addDropped(paths);
         return true;
     } else if (watched == m_playlistView->viewport() && type == QEvent::MouseButtonDblClick) {
         // Only the left button's double-click plays.

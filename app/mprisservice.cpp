@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/mprisservice.h"
 
+#include "app/player.h"
+
 #include "playback/mediacomponent.h"
 #include "playback/playbackcontroller.h"
 #include "playlist/playlisteditor.h"
@@ -8,12 +10,20 @@
 #include "playlist/songtitle.h"
 #include "ui/apptitle.h"
 
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QDBusVirtualObject>
+#include <QMetaProperty>
+#include <QPointer>
+#include <QTimer>
 #include <QUrl>
 
+#include <climits>
 #include <cmath>
+
+#include <sys/stat.h>
 
 
 const QString MprisService::ServiceName = QStringLiteral("org.mpris.MediaPlayer2.musicplayer");
@@ -32,6 +42,248 @@ qlonglong microseconds(qint64 ms)
     return qlonglong(ms) * MicrosecondsPerMs;
 }
 
+
+const QString PropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+
+// What the bus is told the object holds.
+const char *const IntrospectionXml = R"(<interface name="org.mpris.MediaPlayer2">
+  <method name="Raise"/>
+  <method name="Quit"/>
+  <property name="CanQuit" type="b" access="read"/>
+  <property name="CanRaise" type="b" access="read"/>
+  <property name="HasTrackList" type="b" access="read"/>
+  <property name="Identity" type="s" access="read"/>
+  <property name="DesktopEntry" type="s" access="read"/>
+  <property name="SupportedUriSchemes" type="as" access="read"/>
+  <property name="SupportedMimeTypes" type="as" access="read"/>
+</interface>
+<interface name="org.mpris.MediaPlayer2.Player">
+  <method name="Next"/>
+  <method name="Previous"/>
+  <method name="Pause"/>
+  <method name="PlayPause"/>
+  <method name="Stop"/>
+  <method name="Play"/>
+  <method name="Seek"><arg name="Offset" type="x" direction="in"/></method>
+  <method name="SetPosition"><arg name="TrackId" type="o" direction="in"/><arg name="Position" type="x" direction="in"/></method>
+  <method name="OpenUri"><arg name="Uri" type="s" direction="in"/></method>
+  <signal name="Seeked"><arg name="Position" type="x"/></signal>
+  <property name="PlaybackStatus" type="s" access="read"/>
+  <property name="LoopStatus" type="s" access="readwrite"/>
+  <property name="Rate" type="d" access="readwrite"/>
+  <property name="Shuffle" type="b" access="readwrite"/>
+  <property name="Metadata" type="a{sv}" access="read"/>
+  <property name="Volume" type="d" access="readwrite"/>
+  <property name="Position" type="x" access="read"/>
+  <property name="MinimumRate" type="d" access="read"/>
+  <property name="MaximumRate" type="d" access="read"/>
+  <property name="CanGoNext" type="b" access="read"/>
+  <property name="CanGoPrevious" type="b" access="read"/>
+  <property name="CanPlay" type="b" access="read"/>
+  <property name="CanPause" type="b" access="read"/>
+  <property name="CanSeek" type="b" access="read"/>
+  <property name="CanControl" type="b" access="read"/>
+</interface>
+<interface name="org.tidewateraudio.musicplayer.Instance">
+  <method name="Open"><arg name="paths" type="aay" direction="in"/></method>
+</interface>
+)";
+
+// Why a value cannot be written to a property: the wrong D-Bus type, or a
+// value the player has no meaning for. Empty when it can.
+QString refusedValue(const QString &name, const QVariant &value)
+{
+    const QMetaType type = value.metaType();
+    if (name == QLatin1String("Volume")) {
+        if (type.id() != QMetaType::Double)
+            return QStringLiteral("Volume is a double");
+        if (!std::isfinite(value.toDouble()))
+            return QStringLiteral("Volume must be a number");
+    } else if (name == QLatin1String("Shuffle")) {
+        if (type.id() != QMetaType::Bool)
+            return QStringLiteral("Shuffle is a boolean");
+    } else if (name == QLatin1String("LoopStatus")) {
+        if (type.id() != QMetaType::QString)
+            return QStringLiteral("LoopStatus is a string");
+        const QString status = value.toString();
+        if (status == QLatin1String("None"))
+            return QStringLiteral("The player always goes on from the last entry to the first: there is no None");
+        if (status != QLatin1String("Track") && status != QLatin1String("Playlist"))
+            return QStringLiteral("LoopStatus is Track or Playlist");
+    } else if (name == QLatin1String("Rate")) {
+        if (type.id() != QMetaType::Double)
+            return QStringLiteral("Rate is a double");
+        if (value.toDouble() != 1.0 && value.toDouble() != 0.0)
+            return QStringLiteral("The player plays at the rate 1.0 only");
+    }
+    return QString();
+}
+
+// Why a URI handed in cannot be opened; empty when it can. The added
+// song's own troubles (a missing file) are told as the window tells them.
+QString refusedUri(const QString &uri)
+{
+    // Longer than any path: refused before it is parsed or shown.
+    if (uri.size() > PATH_MAX * 3 + 16)
+        return QStringLiteral("The URI is longer than a file name can be");
+    const QUrl url(uri);
+    if (!url.isLocalFile())
+        return QStringLiteral("Only file: URIs can be opened");
+    const QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    if (path.size() >= PATH_MAX)
+        return QStringLiteral("The file name is longer than the system allows");
+    struct stat st;
+    if (::stat(path.constData(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+        return QStringLiteral("Not a plain file");
+    return QString();
+}
+
+// The object on the bus. Qt's own property handling turns a wrong type into
+// an internal error and writes a string to a boolean as true; this checks
+// each value, answers every call before it is carried out (so no box opens
+// while a caller waits), and hands the work to the adaptors.
+class MprisBusObject : public QDBusVirtualObject
+{
+public:
+    MprisBusObject(MprisService *service, QObject *root, QObject *player, QObject *instance)
+        : QDBusVirtualObject(service), m_service(service),
+          m_adaptors{{RootInterface, root}, {PlayerInterface, player}, {MprisService::InstanceInterface, instance}}
+    {
+    }
+
+    QString introspect(const QString &) const override { return QString::fromLatin1(IntrospectionXml); }
+
+    bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
+    {
+        if (message.type() != QDBusMessage::MethodCallMessage)
+            return false;
+        if (message.interface() == PropertiesInterface)
+            return handleProperties(message, connection);
+        QObject *adaptor = m_adaptors.value(message.interface());
+        if (!adaptor && message.interface().isEmpty())
+            for (QObject *candidate : std::as_const(m_adaptors))
+                if (findSlot(candidate, message.member()) >= 0)
+                    adaptor = candidate;
+        if (!adaptor)
+            return false;
+        return handleCall(adaptor, message, connection);
+    }
+
+private:
+    static int findSlot(QObject *adaptor, const QString &member)
+    {
+        const QMetaObject *meta = adaptor->metaObject();
+        for (int i = meta->methodOffset(); i < meta->methodCount(); ++i)
+            if (meta->method(i).methodType() == QMetaMethod::Slot && QLatin1String(meta->method(i).name()) == member)
+                return i;
+        return -1;
+    }
+
+    bool handleCall(QObject *adaptor, const QDBusMessage &message, const QDBusConnection &connection)
+    {
+        const int index = findSlot(adaptor, message.member());
+        if (index < 0) {
+            connection.send(message.createErrorReply(QDBusError::UnknownMethod,
+                                                     QStringLiteral("No method %1").arg(message.member())));
+            return true;
+        }
+        const QMetaMethod method = adaptor->metaObject()->method(index);
+        // The arguments in the method's own types, or the call is refused.
+        QVariantList args;
+        const QVariantList given = message.arguments();
+        bool fits = given.size() == method.parameterCount();
+        for (int i = 0; fits && i < given.size(); ++i) {
+            const QMetaType wanted = method.parameterMetaType(i);
+            QVariant arg = given[i];
+            if (arg.metaType() == QMetaType::fromType<QDBusArgument>()) {
+                QVariant out{wanted};
+                fits = QDBusMetaType::demarshall(qvariant_cast<QDBusArgument>(arg), wanted, out.data());
+                arg = out;
+            }
+            fits = fits && arg.metaType() == wanted;
+            args << arg;
+        }
+        if (!fits) {
+            connection.send(message.createErrorReply(
+                QDBusError::InvalidArgs,
+                QStringLiteral("%1 takes %2").arg(message.member(), QString::fromLatin1(method.methodSignature()))));
+            return true;
+        }
+        QString refusal;
+        if (message.member() == QLatin1String("OpenUri"))
+            refusal = refusedUri(args.first().toString());
+        else if (message.member() == QLatin1String("Open"))
+            for (const QByteArray &path : qvariant_cast<QList<QByteArray>>(args.first()))
+                if (path.size() >= PATH_MAX)
+                    refusal = QStringLiteral("A file name is longer than the system allows");
+        if (!refusal.isEmpty()) {
+            connection.send(message.createErrorReply(QDBusError::InvalidArgs, refusal));
+            return true;
+        }
+        connection.send(message.createReply());
+        // Carried out once the answer is on its way.
+        QPointer<QObject> target(adaptor);
+        QTimer::singleShot(0, m_service, [target, method, args] {
+            if (!target)
+                return;
+            QGenericArgument a[2];
+            for (int i = 0; i < args.size() && i < 2; ++i)
+                a[i] = QGenericArgument(args[i].metaType().name(), args[i].constData());
+            method.invoke(target, Qt::DirectConnection, a[0], a[1]);
+        });
+        return true;
+    }
+
+    bool handleProperties(const QDBusMessage &message, const QDBusConnection &connection)
+    {
+        const QVariantList args = message.arguments();
+        const QString member = message.member();
+        QObject *adaptor = args.isEmpty() ? nullptr : m_adaptors.value(args.first().toString());
+        if (!adaptor) {
+            connection.send(message.createErrorReply(QDBusError::UnknownInterface,
+                                                     QStringLiteral("No such interface")));
+            return true;
+        }
+        const QMetaObject *meta = adaptor->metaObject();
+        if (member == QLatin1String("GetAll") && args.size() == 1) {
+            QVariantMap all;
+            for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i)
+                all.insert(QString::fromLatin1(meta->property(i).name()), meta->property(i).read(adaptor));
+            connection.send(message.createReply(QVariant::fromValue(all)));
+            return true;
+        }
+        const int index = args.size() >= 2 ? meta->indexOfProperty(args[1].toString().toLatin1().constData()) : -1;
+        if (index < meta->propertyOffset()) {
+            connection.send(message.createErrorReply(QDBusError::UnknownProperty, QStringLiteral("No such property")));
+            return true;
+        }
+        const QMetaProperty property = meta->property(index);
+        if (member == QLatin1String("Get") && args.size() == 2) {
+            connection.send(message.createReply(QVariant::fromValue(QDBusVariant(property.read(adaptor)))));
+            return true;
+        }
+        if (member != QLatin1String("Set") || args.size() != 3) {
+            connection.send(message.createErrorReply(QDBusError::UnknownMethod, QStringLiteral("No such method")));
+            return true;
+        }
+        if (!property.isWritable()) {
+            connection.send(message.createErrorReply(QDBusError::PropertyReadOnly, QStringLiteral("Read only")));
+            return true;
+        }
+        const QVariant value = qvariant_cast<QDBusVariant>(args[2]).variant();
+        if (const QString refusal = refusedValue(QString::fromLatin1(property.name()), value); !refusal.isEmpty()) {
+            connection.send(message.createErrorReply(QDBusError::InvalidArgs, refusal));
+            return true;
+        }
+        connection.send(message.createReply());
+        property.write(adaptor, value);
+        return true;
+    }
+
+    MprisService *m_service;
+    QHash<QString, QObject *> m_adaptors;
+};
+
 } // namespace
 
 MprisService::MprisService(PlaylistSession &session, PlaybackController &playback, PlaylistEditor &editor,
@@ -40,7 +292,14 @@ MprisService::MprisService(PlaylistSession &session, PlaybackController &playbac
       m_root(new MprisRootAdaptor(this)), m_player(new MprisPlayerAdaptor(this))
 {
     qDBusRegisterMetaType<QList<QByteArray>>();
-    new InstanceAdaptor(this);
+    m_bus = new MprisBusObject(this, m_root, m_player, new InstanceAdaptor(this));
+    connect(this, &MprisService::seeked, this, [this](qlonglong position) {
+        if (m_connection.isEmpty())
+            return;
+        QDBusMessage signal = QDBusMessage::createSignal(ObjectPath, PlayerInterface, QStringLiteral("Seeked"));
+        signal << position;
+        QDBusConnection(m_connection).send(signal);
+    });
 
     const QStringList status{"PlaybackStatus", "CanPlay", "CanPause", "CanSeek"};
     connect(&m_media, &MediaComponent::stateChanged, this, [this, status] { announce(PlayerInterface, status); });
@@ -62,7 +321,7 @@ bool MprisService::registerOn(const QString &connectionName)
 {
     m_connection = connectionName;
     QDBusConnection bus(connectionName);
-    return bus.isConnected() && bus.registerObject(ObjectPath, this);
+    return bus.isConnected() && bus.registerVirtualObject(ObjectPath, m_bus);
 }
 
 QString MprisService::playbackStatus() const
@@ -148,17 +407,16 @@ void MprisRootAdaptor::Quit()
 MprisPlayerAdaptor::MprisPlayerAdaptor(MprisService *service) : QDBusAbstractAdaptor(service), m_service(service)
 {
     setAutoRelaySignals(false);
-    connect(service, &MprisService::seeked, this, &MprisPlayerAdaptor::Seeked);
 }
 
 QString MprisPlayerAdaptor::loopStatus() const
 {
-    return m_service->playback().modes().repeat ? QStringLiteral("Track") : QStringLiteral("None");
+    // Without Repeat the list goes on from its last entry to its first.
+    return m_service->playback().modes().repeat ? QStringLiteral("Track") : QStringLiteral("Playlist");
 }
 
 void MprisPlayerAdaptor::setLoopStatus(const QString &status)
 {
-    // No loop over the whole list: Playlist is taken as None.
     const bool repeat = status == QLatin1String("Track");
     if (m_service->playback().modes().repeat != repeat)
         m_service->playback().toggleRepeat();
@@ -216,6 +474,13 @@ bool MprisPlayerAdaptor::canPause() const
 bool MprisPlayerAdaptor::canSeek() const
 {
     return m_service->media().state() != MediaComponent::State::Stopped && m_service->media().duration() > 0;
+}
+
+void MprisPlayerAdaptor::setRate(double rate)
+{
+    // A rate of nought is a pause; the player knows no other rate than 1.
+    if (rate == 0.0)
+        Pause();
 }
 
 void MprisPlayerAdaptor::Next()
@@ -277,7 +542,7 @@ void MprisPlayerAdaptor::OpenUri(const QString &uri)
     if (!url.isLocalFile())
         return;
     const QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
-    m_service->editor().addPaths({path}, true);
+    playHandedIn(m_service->editor(), m_service->session(), m_service->playback(), {path});
 }
 
 InstanceAdaptor::InstanceAdaptor(MprisService *service) : QDBusAbstractAdaptor(service), m_service(service) {}
@@ -286,5 +551,6 @@ void InstanceAdaptor::Open(const QList<QByteArray> &paths)
 {
     emit m_service->raiseRequested();
     if (!paths.isEmpty())
-        m_service->editor().addPaths(std::vector<QByteArray>(paths.begin(), paths.end()), true);
+        playHandedIn(m_service->editor(), m_service->session(), m_service->playback(),
+                     std::vector<QByteArray>(paths.begin(), paths.end()));
 }

@@ -12,6 +12,7 @@
 
 class MediaComponent;
 class MprisPlayerAdaptor;
+class QDBusVirtualObject;
 class MprisRootAdaptor;
 class PlaybackController;
 class PlaylistEditor;
@@ -58,6 +59,7 @@ private:
     MediaComponent &m_media;
     MprisRootAdaptor *m_root;
     MprisPlayerAdaptor *m_player;
+    QDBusVirtualObject *m_bus; // what the session bus talks to
     QString m_connection;
     int m_track = 0; // counts songs started, for the track's id
 };
@@ -120,7 +122,7 @@ public:
     QString loopStatus() const;
     void setLoopStatus(const QString &status);
     double rate() const { return 1.0; }
-    void setRate(double) {}
+    void setRate(double rate);
     bool shuffle() const;
     void setShuffle(bool on);
     QVariantMap metadata() const { return m_service->metadata(); }

@@ -11,3 +11,27 @@ Player::Player(MediaComponent &media, const QString &folder, std::unique_ptr<Ran
     QObject::connect(&m_playback, &PlaybackController::titleCleared, &m_marquee, &NowPlayingMarquee::clear);
     QObject::connect(&m_editor, &PlaylistEditor::songOpened, &m_playback, &PlaybackController::playOpenedSong);
 }
+
+void playHandedIn(PlaylistEditor &editor, PlaylistSession &session, PlaybackController &playback,
+                  const std::vector<QByteArray> &paths)
+{
+    const int first = editor.addPaths(paths);
+    if (first < 0)
+        return;
+    session.selectRow(first);
+    playback.startSong(PlaybackController::Caller::DoubleClick);
+}
+
+void Player::playHandedIn(const std::vector<QByteArray> &paths)
+{
+    ::playHandedIn(m_editor, m_session, m_playback, paths);
+}
+
+void Player::addDropped(const std::vector<QByteArray> &paths)
+{
+    const bool idle = m_session.entryCount() == 0 && m_media.state() == MediaComponent::State::Stopped;
+    if (idle)
+        playHandedIn(paths);
+    else
+        m_editor.addPaths(paths);
+}

@@ -7,9 +7,17 @@
 #include "playlist/playlisteditor.h"
 #include "playlist/playlistsession.h"
 
+#include <QByteArray>
+
 #include <memory>
+#include <vector>
 
 class MediaComponent;
+
+// Adds paths with the editor and starts the first added entry as a
+// double-click does (Player::playHandedIn()).
+void playHandedIn(PlaylistEditor &editor, PlaylistSession &session, PlaybackController &playback,
+                  const std::vector<QByteArray> &paths);
 
 // The player's logic for one run, with no window: the playlist session, the
 // run's one generator, what plays, the commands that change the playlist and
@@ -27,6 +35,15 @@ public:
     PlaybackController &playback() { return m_playback; }
     PlaylistEditor &editor() { return m_editor; }
     NowPlayingMarquee &marquee() { return m_marquee; }
+
+    // Songs handed in from outside (the command line, a second start, the
+    // session bus): added in the order given, and the first added entry
+    // selected and started as a double-click starts it, so that the rest
+    // follow it. Nothing added, nothing starts.
+    void playHandedIn(const std::vector<QByteArray> &paths);
+    // Files and folders dropped on the list: added; they start only when
+    // nothing played and the list was empty, as nothing else could be meant.
+    void addDropped(const std::vector<QByteArray> &paths);
 
 private:
     MediaComponent &m_media;

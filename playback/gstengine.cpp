@@ -424,6 +424,11 @@ void GstEngine::pause()
 
 void GstEngine::stop()
 {
+    halt(false);
+}
+
+void GstEngine::halt(bool release)
+{
     {
         // A song about to end stops waiting for what follows it.
         std::lock_guard lock(d->queueLock);
@@ -436,7 +441,9 @@ void GstEngine::stop()
         // Ready, not down to nothing: playbin rebuilds its audio chain at
         // each start from nothing and keeps the old one. The sound device is
         // let go once the player has stayed stopped a while.
-        gst_element_set_state(d->playbin, GST_STATE_READY);
+        // After an error, down to nothing: a decoder's thread may still be
+        // failing, and only that joins it before the next song.
+        gst_element_set_state(d->playbin, release ? GST_STATE_NULL : GST_STATE_READY);
         gst_bus_set_flushing(d->bus, TRUE); // what the stopped song said is dropped
         gst_bus_set_flushing(d->bus, FALSE);
         d->release.start();
@@ -758,7 +765,7 @@ void GstEngine::onError(GstMessage *message)
         text = QStringLiteral("This is not an audio file.");
     g_clear_error(&err);
     g_free(debug);
-    stop();
+    halt(true);
     emit error(text);
 }
 

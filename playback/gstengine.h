@@ -105,6 +105,8 @@ signals:
 private:
     struct Private;
     void setState(State state);
+    // Stops; release brings the pipeline down to nothing, not only to ready.
+    void halt(bool release);
     void fail(const QString &message);
     bool fellBackToFakeSink() const;
     void checkHeard(qint64 position);

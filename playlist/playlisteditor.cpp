@@ -7,9 +7,13 @@
 #include "playlist/playliststore.h"
 #include "playlist/playlistsession.h"
 #include "playlist/rawpath.h"
+#include "playlist/songtitle.h"
 
 #include <QFile>
 #include <QStringList>
+
+#include <cerrno>
+#include <climits>
 
 #include <sys/stat.h>
 
@@ -68,37 +72,45 @@ void PlaylistEditor::clearPlaylist()
     reloadAndReport(true, cleared.ok() ? QString() : tr("The playlist was not cleared. %1").arg(cleared.error()));
 }
 
-void PlaylistEditor::addPaths(const std::vector<QByteArray> &paths, bool playFirst)
+int PlaylistEditor::addPaths(const std::vector<QByteArray> &paths)
 {
-    QByteArray first;
+    int added = 0;
     QStringList problems;
     for (const QByteArray &path : paths) {
         struct stat st;
-        if (::stat(path.constData(), &st) != 0) {
-            problems << tr("%1 was not found, so it was not added.").arg(QFile::decodeName(path));
+        if (path.size() >= PATH_MAX || ::stat(path.constData(), &st) != 0) {
+            problems << (path.size() >= PATH_MAX || errno == ENAMETOOLONG
+                             ? tr("%1: the name is too long for a file, so it was not added.").arg(shownPath(path))
+                             : tr("%1 was not found, so it was not added.").arg(shownPath(path)));
             continue;
         }
         if (S_ISDIR(st.st_mode)) {
             const FolderScan scan = addFolderSongs(m_session.store(), path);
+            added += scan.added;
             if (!scan.error.isEmpty())
                 problems << scan.error;
             else if (scan.skipped > 0)
                 problems << tr("%1: %2 song file(s) were not added: their names hold a line break.")
-                                .arg(QFile::decodeName(path))
+                                .arg(shownPath(path))
                                 .arg(scan.skipped);
             continue;
         }
-        const StoreResult added = m_session.store().append(path);
-        if (!added.ok()) {
-            problems << tr("The song was not added to the playlist. %1").arg(added.error());
+        // A pipe, a device or a socket would hang or never end as a song.
+        if (!S_ISREG(st.st_mode)) {
+            problems << tr("%1 is not a song file, so it was not added.").arg(shownPath(path));
             continue;
         }
-        if (first.isEmpty())
-            first = path;
+        const StoreResult appended = m_session.store().append(path);
+        if (!appended.ok()) {
+            problems << tr("The song was not added to the playlist. %1").arg(appended.error());
+            continue;
+        }
+        ++added;
     }
     reloadAndReport(true, problems.join(QLatin1Char('\n')));
-    if (playFirst && !first.isEmpty())
-        emit songOpened(first);
+    // What was added is the end of the list, whatever the file held before.
+    const int first = m_session.entryCount() - added;
+    return added > 0 && first >= 0 ? first : -1;
 }
 
 void PlaylistEditor::addFolder(const QByteArray &folder)

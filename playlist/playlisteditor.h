@@ -37,11 +37,13 @@ public:
     void clearPlaylist();
     // Adds the song files directly in folder.
     void addFolder(const QByteArray &folder);
-    // Files and folders from outside (the command line, a drop): each file as
-    // Open adds it, each folder as the folder window's Ok does, in order;
-    // what cannot be added is told in one message. With playFirst, the first
-    // file added is played.
-    void addPaths(const std::vector<QByteArray> &paths, bool playFirst);
+    // Files and folders from outside (the command line, a drop, the session
+    // bus): each file as Open adds it, each folder's songs as the folder
+    // window's Ok adds them, in order, at the end of the list; what cannot be
+    // added (missing, no plain file, a name too long or refused by the
+    // playlist file) is told in one message. Returns the row of the first
+    // entry added, or -1 when none was; plays nothing.
+    int addPaths(const std::vector<QByteArray> &paths);
 
 signals:
     void message(const QString &text);

@@ -11,3 +11,14 @@ QString displayText(const QByteArray &bytes)
 {
     return QString::fromUtf8(bytes);
 }
+
+QString shownPath(const QByteArray &path, int max)
+{
+    // Cut before decoding: a name may be far longer than any box.
+    if (path.size() <= max)
+        return displayText(path);
+    const int half = max / 2;
+    QString head = displayText(path.left(half));
+    QString tail = displayText(path.right(half));
+    return head + QChar(0x2026) + tail;
+}

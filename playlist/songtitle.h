@@ -10,3 +10,7 @@ QByteArray songTitle(const QByteArray &path);
 
 // A path's bytes as text for display; undecodable bytes show as U+FFFD.
 QString displayText(const QByteArray &bytes);
+
+// A path for a message: at most about max characters, its middle cut with
+// an ellipsis, so that no name, however long, fills a box.
+QString shownPath(const QByteArray &path, int max = 120);

@@ -174,7 +174,7 @@ void TestMainWindowCommands::oneBoxForOneFailure()
     else if (command == QLatin1String("folder"))
         window()->editor()->addFolder(QFile::encodeName(songs));
     else
-        window()->editor()->addPaths({QFile::encodeName(m_answer)}, true);
+        m_fixture.player()->playHandedIn({QFile::encodeName(m_answer)});
     const QList<QMessageBox *> boxes = window()->findChildren<QMessageBox *>();
     QCOMPARE(boxes.size(), 1);
     QVERIFY2(boxes.first()->text().contains(QStringLiteral("cannot be read")), qPrintable(boxes.first()->text()));

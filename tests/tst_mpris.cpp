@@ -208,11 +208,13 @@ void TestMpris::nextAndPrevious()
 void TestMpris::modes()
 {
     PlaybackController *playback = m_fixture.window()->playback();
-    QCOMPARE(property(Player, QStringLiteral("LoopStatus")).toString(), QStringLiteral("None"));
+    // Without Repeat the list wraps from its last entry to its first.
+    QCOMPARE(property(Player, QStringLiteral("LoopStatus")).toString(), QStringLiteral("Playlist"));
     setProperty(Player, QStringLiteral("LoopStatus"), QStringLiteral("Track"));
     QVERIFY(playback->modes().repeat);
     QTRY_VERIFY(changedNames().contains(QStringLiteral("LoopStatus")));
-    setProperty(Player, QStringLiteral("LoopStatus"), QStringLiteral("None"));
+    QCOMPARE(property(Player, QStringLiteral("LoopStatus")).toString(), QStringLiteral("Track"));
+    setProperty(Player, QStringLiteral("LoopStatus"), QStringLiteral("Playlist"));
     QVERIFY(!playback->modes().repeat);
 
     setProperty(Player, QStringLiteral("Shuffle"), true);
@@ -292,9 +294,12 @@ void TestMpris::openUri()
     const QString song = m_fixture.folder() + QStringLiteral("/new song.mp3");
     QVERIFY(writeBytes(song, "x"));
     call(Player, QStringLiteral("OpenUri"), {QUrl::fromLocalFile(song).toString()});
-    QCOMPARE(m_fixture.listLines().last(), QStringLiteral("6:   new song.mp3"));
+    QTRY_COMPARE(m_fixture.listLines().last(), QStringLiteral("6:   new song.mp3"));
     QCOMPARE(m_fixture.window()->playback()->currentFile(), QFile::encodeName(song));
-    call(Player, QStringLiteral("OpenUri"), {QStringLiteral("https://example.org/a.mp3")}); // not a file: nothing
+    QCOMPARE(m_fixture.window()->session()->selectedRow(), 5); // what follows counts from it
+    const QDBusMessage refused = call(Player, QStringLiteral("OpenUri"), {QStringLiteral("https://example.org/a.mp3")});
+    QCOMPARE(refused.errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
+    QTest::qWait(20);
     QCOMPARE(m_fixture.window()->session()->entryCount(), 6);
     // An emptied list can go nowhere, and says so.
     m_changes.clear();

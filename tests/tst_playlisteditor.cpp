@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 #include <memory>
 
 // Open, Delete, Clear List and the folder add, on a real playlist session.
@@ -36,6 +38,7 @@ private slots:
     void addFolderTellsWhatItSkipped();
     void addPaths_data();
     void addPaths();
+    void longNamesAreCutInTheMessage();
 
 private:
     void make(const QByteArray &songsIni, bool create = true);
@@ -315,48 +318,64 @@ void TestPlaylistEditor::addFolderTellsWhatItSkipped()
 
 void TestPlaylistEditor::addPaths_data()
 {
-    // Names under the test's folder; "songs" holds a.mp3 and b.wav.
+    // Names under the test's folder; "songs" holds a.mp3, b.wav and c.mp2,
+    // "pipe" is a FIFO.
     QTest::addColumn<QStringList>("names");
-    QTest::addColumn<bool>("playFirst");
     QTest::addColumn<QStringList>("lines");
-    QTest::addColumn<QString>("played"); // empty: nothing
+    QTest::addColumn<int>("firstRow"); // of the first entry added; -1: none
     QTest::addColumn<int>("messages");
-    QTest::newRow("files, the first played") << QStringList{"x.mp3", "y.wav"} << true
-                                             << QStringList{"1:   A", "2:   x.mp3", "3:   y.wav"} << "x.mp3" << 0;
-    QTest::newRow("dropped: nothing played") << QStringList{"x.mp3", "y.wav"} << false
-                                             << QStringList{"1:   A", "2:   x.mp3", "3:   y.wav"} << "" << 0;
-    QTest::newRow("a folder, as its Ok does")
-        << QStringList{"songs"} << true
-        << QStringList{"1:   A", "2:   a.mp3", "3:   b.wav", "4:   c.mp2"} << "" << 0;
+    QTest::newRow("files, in order") << QStringList{"x.mp3", "y.wav"}
+                                     << QStringList{"1:   A", "2:   x.mp3", "3:   y.wav"} << 1 << 0;
+    QTest::newRow("a folder, as its Ok does, at its place")
+        << QStringList{"y.wav", "songs", "x.mp3"}
+        << QStringList{"1:   A", "2:   y.wav", "3:   a.mp3", "4:   b.wav", "5:   c.mp2", "6:   x.mp3"} << 1 << 0;
+    QTest::newRow("a folder first") << QStringList{"songs"}
+                                    << QStringList{"1:   A", "2:   a.mp3", "3:   b.wav", "4:   c.mp2"} << 1 << 0;
     QTest::newRow("a missing file is told, the rest added")
-        << QStringList{"gone.mp3", "y.wav"} << true << QStringList{"1:   A", "2:   y.wav"} << "y.wav" << 1;
+        << QStringList{"gone.mp3", "y.wav"} << QStringList{"1:   A", "2:   y.wav"} << 1 << 1;
     QTest::newRow("a name with a line break is refused")
-        << QStringList{"two\nlines.mp3", "x.mp3"} << true << QStringList{"1:   A", "2:   x.mp3"} << "x.mp3" << 1;
+        << QStringList{"two\nlines.mp3", "x.mp3"} << QStringList{"1:   A", "2:   x.mp3"} << 1 << 1;
+    QTest::newRow("a pipe is no song") << QStringList{"pipe", "x.mp3"} << QStringList{"1:   A", "2:   x.mp3"} << 1 << 1;
+    QTest::newRow("nothing added") << QStringList{"gone.mp3", "pipe"} << QStringList{"1:   A"} << -1 << 2;
 }
 
 void TestPlaylistEditor::addPaths()
 {
     QFETCH(QStringList, names);
-    QFETCH(bool, playFirst);
     QFETCH(QStringList, lines);
-    QFETCH(QString, played);
+    QFETCH(int, firstRow);
     QFETCH(int, messages);
     QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("songs")));
     for (const char *name : {"x.mp3", "y.wav", "two\nlines.mp3", "songs/a.mp3", "songs/b.wav", "songs/c.mp2"})
         QVERIFY(writeBytes(m_dir->filePath(QString::fromLatin1(name)), "x"));
+    QCOMPARE(::mkfifo(QFile::encodeName(m_dir->filePath(QStringLiteral("pipe"))).constData(), 0600), 0);
     make("/m/A\r\n");
     QSignalSpy told(m_editor.get(), &PlaylistEditor::message);
     std::vector<QByteArray> paths;
     for (const QString &name : names)
         paths.push_back(QFile::encodeName(m_dir->filePath(name)));
-    m_editor->addPaths(paths, playFirst);
+    QCOMPARE(m_editor->addPaths(paths), firstRow);
     QCOMPARE(listLines(), lines);
     QCOMPARE(m_reloads, QList<bool>{true});
     QCOMPARE(told.count(), messages ? 1 : 0);
     if (messages)
         QCOMPARE(told.first().first().toString().count(QLatin1Char('\n')) + 1, messages);
-    QCOMPARE(m_opened, played.isEmpty() ? QList<QByteArray>{}
-                                        : QList<QByteArray>{QFile::encodeName(m_dir->filePath(played))});
+    QVERIFY(m_opened.isEmpty()); // adding plays nothing
+}
+
+void TestPlaylistEditor::longNamesAreCutInTheMessage()
+{
+    make("/m/A\r\n");
+    QSignalSpy told(m_editor.get(), &PlaylistEditor::message);
+    const QByteArray huge = "/" + QByteArray(100000, 'a') + ".mp3";
+    // One part longer than a name can be.
+    const QByteArray deep = QFile::encodeName(m_dir->path()) + "/" + QByteArray(300, 'c') + ".mp3";
+    QCOMPARE(m_editor->addPaths({huge, deep}), -1);
+    QCOMPARE(told.count(), 1);
+    const QString text = told.first().first().toString();
+    QVERIFY2(text.size() < 400, qPrintable(text.left(500)));
+    QCOMPARE(text.count(QChar(0x2026)), 2);
+    QCOMPARE(text.count(QStringLiteral("too long")), 2);
 }
 
 QTEST_GUILESS_MAIN(TestPlaylistEditor)

@@ -5,6 +5,8 @@
 
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -65,9 +67,55 @@ QLabel *colourLabel(QLabel *label, const QColor &fore, const QColor &back, const
     return label;
 }
 
+namespace {
+
+// Of the messages joined in one box, how many are shown; the rest are counted.
+constexpr int MaxMessagesShown = 8;
+const char *const MessageBoxName = "messageBox";
+
+// The box that stands on its own, when one is up.
+QPointer<QMessageBox> &ownerlessBox()
+{
+    static QPointer<QMessageBox> box;
+    return box;
+}
+
+QMessageBox *openMessageBox(QWidget *owner)
+{
+    if (!owner)
+        return ownerlessBox();
+    return owner->findChild<QMessageBox *>(QLatin1String(MessageBoxName), Qt::FindDirectChildrenOnly);
+}
+
+} // namespace
+
 void showMessageBox(QWidget *owner, const QString &text)
 {
+    // One box at a time: a message that comes while one is up joins it, so
+    // that boxes never stack and one Return or Escape closes them all.
+    if (QMessageBox *box = openMessageBox(owner)) {
+        QStringList shown = box->property("messages").toStringList();
+        const int more = box->property("more").toInt();
+        if (shown.contains(text))
+            return;
+        if (shown.size() < MaxMessagesShown) {
+            shown << text;
+            box->setProperty("messages", shown);
+        } else {
+            box->setProperty("more", more + 1);
+        }
+        QString all = shown.join(QStringLiteral("\n\n"));
+        if (box->property("more").toInt() > 0)
+            all += QObject::tr("\n\n(and %n more)", nullptr, box->property("more").toInt());
+        box->setText(all);
+        return;
+    }
     auto *box = new QMessageBox(QMessageBox::NoIcon, appTitle(), text, QMessageBox::Ok, owner);
+    box->setObjectName(QLatin1String(MessageBoxName));
+    box->setProperty("messages", QStringList{text});
     box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setEscapeButton(QMessageBox::Ok);
+    if (!owner)
+        ownerlessBox() = box;
     box->open();
 }
