@@ -15,6 +15,7 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusVirtualObject>
+#include <QElapsedTimer>
 #include <QMetaProperty>
 #include <QPointer>
 #include <QTimer>
@@ -35,6 +36,8 @@ namespace {
 const QString RootInterface = QStringLiteral("org.mpris.MediaPlayer2");
 const QString PlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
 constexpr qlonglong MicrosecondsPerMs = 1000;
+// How long the calls queued from the bus may hold the event loop at a time.
+constexpr qint64 DrainSliceMs = 20;
 
 // D-Bus speaks microseconds; the player, milliseconds.
 qlonglong microseconds(qint64 ms)
@@ -221,16 +224,20 @@ private:
             return true;
         }
         connection.send(message.createReply());
-        // Carried out once the answer is on its way.
+        // Carried out once the answer is on its way, in the order asked.
         QPointer<QObject> target(adaptor);
-        QTimer::singleShot(0, m_service, [target, method, args] {
+        auto invoke = [target, method, args] {
             if (!target)
                 return;
             QGenericArgument a[2];
             for (int i = 0; i < args.size() && i < 2; ++i)
                 a[i] = QGenericArgument(args[i].metaType().name(), args[i].constData());
             method.invoke(target, Qt::DirectConnection, a[0], a[1]);
-        });
+        };
+        if (message.member() == QLatin1String("OpenUri") || message.member() == QLatin1String("Open"))
+            invoke(); // these only queue their songs
+        else
+            m_service->carryOut(invoke);
         return true;
     }
 
@@ -293,6 +300,9 @@ MprisService::MprisService(PlaylistSession &session, PlaybackController &playbac
 {
     qDBusRegisterMetaType<QList<QByteArray>>();
     m_bus = new MprisBusObject(this, m_root, m_player, new InstanceAdaptor(this));
+    m_drain.setSingleShot(true);
+    m_drain.setInterval(0);
+    connect(&m_drain, &QTimer::timeout, this, &MprisService::drain);
     connect(this, &MprisService::seeked, this, [this](qlonglong position) {
         if (m_connection.isEmpty())
             return;
@@ -315,6 +325,42 @@ MprisService::MprisService(PlaylistSession &session, PlaybackController &playbac
             [this] { announce(PlayerInterface, {"CanGoNext", "CanGoPrevious", "CanPlay", "CanPause"}); });
     connect(&m_playback, &PlaybackController::checkMarksChanged, this,
             [this] { announce(PlayerInterface, {"LoopStatus", "Shuffle"}); });
+}
+
+void MprisService::carryOut(std::function<void()> action)
+{
+    m_work.push_back({std::move(action), {}});
+    m_drain.start();
+}
+
+void MprisService::handIn(std::vector<QByteArray> paths)
+{
+    m_work.push_back({nullptr, std::move(paths)});
+    m_drain.start();
+}
+
+void MprisService::drain()
+{
+    // A slice at a time, so the window answers between slices whatever floods in.
+    QElapsedTimer slice;
+    slice.start();
+    while (!m_work.empty() && slice.elapsed() < DrainSliceMs) {
+        if (m_work.front().action) {
+            const std::function<void()> action = std::move(m_work.front().action);
+            m_work.pop_front();
+            action();
+            continue;
+        }
+        // Hand-ins in a row change the playlist once.
+        std::vector<std::vector<QByteArray>> handIns;
+        while (!m_work.empty() && !m_work.front().action) {
+            handIns.push_back(std::move(m_work.front().paths));
+            m_work.pop_front();
+        }
+        playHandedIn(m_editor, m_session, m_playback, handIns);
+    }
+    if (!m_work.empty())
+        m_drain.start();
 }
 
 bool MprisService::registerOn(const QString &connectionName)
@@ -541,16 +587,14 @@ void MprisPlayerAdaptor::OpenUri(const QString &uri)
     const QUrl url(uri);
     if (!url.isLocalFile())
         return;
-    const QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
-    playHandedIn(m_service->editor(), m_service->session(), m_service->playback(), {path});
+    m_service->handIn({QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1())});
 }
 
 InstanceAdaptor::InstanceAdaptor(MprisService *service) : QDBusAbstractAdaptor(service), m_service(service) {}
 
 void InstanceAdaptor::Open(const QList<QByteArray> &paths)
 {
-    emit m_service->raiseRequested();
+    m_service->carryOut([service = m_service] { emit service->raiseRequested(); });
     if (!paths.isEmpty())
-        playHandedIn(m_service->editor(), m_service->session(), m_service->playback(),
-                     std::vector<QByteArray>(paths.begin(), paths.end()));
+        m_service->handIn(std::vector<QByteArray>(paths.begin(), paths.end()));
 }

@@ -6,7 +6,11 @@
 #include <QDBusObjectPath>
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
 #include <QVariantMap>
+
+#include <deque>
+#include <functional>
 
 #include <vector>
 
@@ -46,6 +50,11 @@ public:
 
     // Sends PropertiesChanged of interface for the names given, with their values now.
     void announce(const QString &interface, const QStringList &names);
+    // What a call from the bus asks for, carried out after it was answered,
+    // in order; songs handed in are added and the first played
+    // (playHandedIn()).
+    void carryOut(std::function<void()> action);
+    void handIn(std::vector<QByteArray> paths);
 
 signals:
     void seeked(qlonglong position);
@@ -60,6 +69,14 @@ private:
     MprisRootAdaptor *m_root;
     MprisPlayerAdaptor *m_player;
     QDBusVirtualObject *m_bus; // what the session bus talks to
+    struct Work
+    {
+        std::function<void()> action; // none: a hand-in of paths
+        std::vector<QByteArray> paths;
+    };
+    void drain();
+    std::deque<Work> m_work;
+    QTimer m_drain;
     QString m_connection;
     int m_track = 0; // counts songs started, for the track's id
 };

@@ -22,6 +22,28 @@ void playHandedIn(PlaylistEditor &editor, PlaylistSession &session, PlaybackCont
     playback.startSong(PlaybackController::Caller::DoubleClick);
 }
 
+void playHandedIn(PlaylistEditor &editor, PlaylistSession &session, PlaybackController &playback,
+                  const std::vector<std::vector<QByteArray>> &handIns)
+{
+    std::vector<QByteArray> all;
+    std::vector<size_t> starts;
+    for (const std::vector<QByteArray> &paths : handIns) {
+        starts.push_back(all.size());
+        all.insert(all.end(), paths.begin(), paths.end());
+    }
+    const std::vector<int> rows = editor.addPathsAt(all);
+    for (size_t g = handIns.size(); g-- > 0;) {
+        const size_t end = g + 1 < starts.size() ? starts[g + 1] : all.size();
+        for (size_t i = starts[g]; i < end; ++i) {
+            if (rows[i] < 0)
+                continue;
+            session.selectRow(rows[i]);
+            playback.startSong(PlaybackController::Caller::DoubleClick);
+            return;
+        }
+    }
+}
+
 void Player::playHandedIn(const std::vector<QByteArray> &paths)
 {
     ::playHandedIn(m_editor, m_session, m_playback, paths);

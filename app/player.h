@@ -18,6 +18,10 @@ class MediaComponent;
 // double-click does (Player::playHandedIn()).
 void playHandedIn(PlaylistEditor &editor, PlaylistSession &session, PlaybackController &playback,
                   const std::vector<QByteArray> &paths);
+// Several hand-ins at once, in order, with one change of the playlist: the
+// last that added anything starts its first entry, as it would have one by one.
+void playHandedIn(PlaylistEditor &editor, PlaylistSession &session, PlaybackController &playback,
+                  const std::vector<std::vector<QByteArray>> &handIns);
 
 // The player's logic for one run, with no window: the playlist session, the
 // run's one generator, what plays, the commands that change the playlist and

@@ -17,6 +17,13 @@
 
 #include <sys/stat.h>
 
+namespace {
+
+// Of the paths that cannot be added, how many are named in the message.
+constexpr qsizetype MaxProblemsTold = 8;
+
+} // namespace
+
 PlaylistEditor::PlaylistEditor(PlaylistSession &session, QObject *parent)
     : QObject(parent), m_session(session), m_dialog(std::make_unique<FileOpenDialog>())
 {
@@ -74,9 +81,20 @@ void PlaylistEditor::clearPlaylist()
 
 int PlaylistEditor::addPaths(const std::vector<QByteArray> &paths)
 {
+    for (int row : addPathsAt(paths))
+        if (row >= 0)
+            return row;
+    return -1;
+}
+
+std::vector<int> PlaylistEditor::addPathsAt(const std::vector<QByteArray> &paths)
+{
     int added = 0;
+    std::vector<int> before(paths.size(), -1); // entries added ahead of each path that added any
     QStringList problems;
-    for (const QByteArray &path : paths) {
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const QByteArray &path = paths[i];
+        const int addedAhead = added;
         struct stat st;
         if (path.size() >= PATH_MAX || ::stat(path.constData(), &st) != 0) {
             problems << (path.size() >= PATH_MAX || errno == ENAMETOOLONG
@@ -87,6 +105,8 @@ int PlaylistEditor::addPaths(const std::vector<QByteArray> &paths)
         if (S_ISDIR(st.st_mode)) {
             const FolderScan scan = addFolderSongs(m_session.store(), path);
             added += scan.added;
+            if (scan.added > 0)
+                before[i] = addedAhead;
             if (!scan.error.isEmpty())
                 problems << scan.error;
             else if (scan.skipped > 0)
@@ -105,12 +125,22 @@ int PlaylistEditor::addPaths(const std::vector<QByteArray> &paths)
             problems << tr("The song was not added to the playlist. %1").arg(appended.error());
             continue;
         }
-        ++added;
+        before[i] = added++;
+    }
+    // However many failed, the message stays readable.
+    const qsizetype untold = problems.size() - MaxProblemsTold;
+    if (untold > 0) {
+        problems = problems.mid(0, MaxProblemsTold);
+        problems << tr("(and %n more that could not be added)", nullptr, int(untold));
     }
     reloadAndReport(true, problems.join(QLatin1Char('\n')));
     // What was added is the end of the list, whatever the file held before.
     const int first = m_session.entryCount() - added;
-    return added > 0 && first >= 0 ? first : -1;
+    std::vector<int> rows(paths.size(), -1);
+    for (size_t i = 0; i < paths.size() && first >= 0; ++i)
+        if (before[i] >= 0)
+            rows[i] = first + before[i];
+    return rows;
 }
 
 void PlaylistEditor::addFolder(const QByteArray &folder)

@@ -44,6 +44,9 @@ public:
     // playlist file) is told in one message. Returns the row of the first
     // entry added, or -1 when none was; plays nothing.
     int addPaths(const std::vector<QByteArray> &paths);
+    // The same, with the row each path was added at (a folder's first song),
+    // or -1 for a path that added nothing.
+    std::vector<int> addPathsAt(const std::vector<QByteArray> &paths);
 
 signals:
     void message(const QString &text);

@@ -17,6 +17,15 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+
+#include <sys/stat.h>
 
 // The MPRIS2 interfaces as a desktop's client sees them, over a private
 // session bus (the test runs under dbus-run-session).
@@ -40,6 +49,13 @@ private slots:
     void volume();
     void openUri();
     void playerctlSeesThePlayer();
+    void wrongValuesAreRefused_data();
+    void wrongValuesAreRefused();
+    void urisThatCannotBeSongsAreRefused_data();
+    void urisThatCannotBeSongsAreRefused();
+    void handedInSongsPlayInOrder();
+    void aFailureRaisesOneBoxThatReturnCloses();
+    void aFloodOfCallsIsAnsweredWithOneBox();
 
 private:
     QDBusMessage call(const QString &interface, const QString &method, const QVariantList &args = {});
@@ -325,6 +341,130 @@ void TestMpris::playerctlSeesThePlayer()
     QTRY_COMPARE(m_fixture.window()->playback()->currentFile(), QByteArray("/m/a.mp3"));
     QCOMPARE(run({QStringLiteral("status")}), QStringLiteral("Playing"));
     QCOMPARE(run({QStringLiteral("metadata"), QStringLiteral("xesam:title")}), QStringLiteral("a.mp3"));
+}
+
+void TestMpris::wrongValuesAreRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("volume as a string") << "Volume" << QVariant(QStringLiteral("loud"));
+    QTest::newRow("volume not a number") << "Volume" << QVariant(std::nan(""));
+    QTest::newRow("volume as an integer") << "Volume" << QVariant(1);
+    QTest::newRow("shuffle as a string") << "Shuffle" << QVariant(QStringLiteral("yes"));
+    QTest::newRow("loop status unknown") << "LoopStatus" << QVariant(QStringLiteral("Bogus"));
+    QTest::newRow("loop status none: the list always wraps") << "LoopStatus" << QVariant(QStringLiteral("None"));
+    QTest::newRow("loop status as a boolean") << "LoopStatus" << QVariant(true);
+    QTest::newRow("another rate") << "Rate" << QVariant(2.0);
+}
+
+void TestMpris::wrongValuesAreRefused()
+{
+    QFETCH(QString, name);
+    QFETCH(QVariant, value);
+    PlaybackController *playback = m_fixture.window()->playback();
+    playback->toggleRepeat(); // Track: a refused None must leave it so
+    const QDBusMessage reply = call(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"),
+                                    {Player, name, QVariant::fromValue(QDBusVariant(value))});
+    QCOMPARE(reply.errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
+    QVERIFY(!reply.errorMessage().isEmpty());
+    QCOMPARE(m_fixture.media->volume(), 100);
+    QVERIFY(!playback->modes().random);
+    QVERIFY(playback->modes().repeat);
+    QCOMPARE(property(Player, QStringLiteral("LoopStatus")).toString(), QStringLiteral("Track"));
+    QCOMPARE(property(Player, QStringLiteral("Rate")).toDouble(), 1.0);
+}
+
+void TestMpris::urisThatCannotBeSongsAreRefused_data()
+{
+    QTest::addColumn<QString>("uri");
+    QTest::newRow("10 MB long") << QStringLiteral("file:///") + QString(10 * 1024 * 1024, QLatin1Char('a'));
+    QTest::newRow("a name longer than a path") << QStringLiteral("file:///") + QString(5000, QLatin1Char('a'));
+    QTest::newRow("a device") << QStringLiteral("file:///dev/zero");
+    QTest::newRow("a pipe") << QStringLiteral("pipe");
+    QTest::newRow("no file") << QStringLiteral("https://example.org/a.mp3");
+}
+
+void TestMpris::urisThatCannotBeSongsAreRefused()
+{
+    QFETCH(QString, uri);
+    if (uri == QLatin1String("pipe")) {
+        const QString pipe = m_fixture.folder() + QStringLiteral("/pipe");
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        uri = QUrl::fromLocalFile(pipe).toString();
+    }
+    const QDBusMessage reply = call(Player, QStringLiteral("OpenUri"), {uri});
+    QCOMPARE(reply.errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
+    QVERIFY(reply.errorMessage().size() < 100); // a reason, not the URI back
+    QTest::qWait(50);
+    QCOMPARE(m_fixture.window()->session()->entryCount(), 5);
+    QVERIFY(m_fixture.window()->findChildren<QMessageBox *>().isEmpty());
+    QVERIFY(m_fixture.media->calls.isEmpty());
+}
+
+void TestMpris::handedInSongsPlayInOrder()
+{
+    // Five songs listed, b selected: what is handed in plays, and what
+    // follows it is what was handed in after it.
+    m_fixture.window()->session()->selectRow(1);
+    const QString album = m_fixture.folder() + QStringLiteral("/album");
+    QVERIFY(QDir().mkpath(album));
+    for (const char *name : {"01.mp3", "02.mp3"})
+        QVERIFY(writeBytes(album + QLatin1Char('/') + QLatin1String(name), "x"));
+    const QDBusMessage reply = call(MprisService::InstanceInterface, QStringLiteral("Open"),
+                                    {QVariant::fromValue(QList<QByteArray>{QFile::encodeName(album)})});
+    QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+    QTRY_COMPARE(m_fixture.window()->session()->entryCount(), 7);
+    QCOMPARE(m_fixture.window()->session()->selectedRow(), 5);
+    QCOMPARE(m_fixture.window()->playback()->currentFile(), QFile::encodeName(album + QStringLiteral("/01.mp3")));
+    m_fixture.media->finish();
+    QCOMPARE(m_fixture.window()->playback()->currentFile(), QFile::encodeName(album + QStringLiteral("/02.mp3")));
+}
+
+void TestMpris::aFailureRaisesOneBoxThatReturnCloses()
+{
+    // songs.ini made a folder: the add and the reload fail alike.
+    QVERIFY(QFile::remove(m_fixture.playlistPath()));
+    QVERIFY(QDir().mkdir(m_fixture.playlistPath()));
+    const QString song = m_fixture.folder() + QStringLiteral("/s.mp3");
+    QVERIFY(writeBytes(song, "x"));
+    m_fixture.window()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_fixture.window()));
+    const QDBusMessage reply = call(Player, QStringLiteral("OpenUri"), {QUrl::fromLocalFile(song).toString()});
+    QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+    QTRY_COMPARE(m_fixture.window()->findChildren<QMessageBox *>().size(), 1);
+    call(Player, QStringLiteral("OpenUri"), {QUrl::fromLocalFile(song).toString()});
+    QTest::qWait(50);
+    QList<QMessageBox *> boxes = m_fixture.window()->findChildren<QMessageBox *>();
+    QCOMPARE(boxes.size(), 1); // the same failure again: still one box
+    QTRY_VERIFY(QApplication::activeModalWidget() == boxes.first());
+    QTest::keyClick(boxes.first(), Qt::Key_Return);
+    QTRY_VERIFY(m_fixture.window()->findChildren<QMessageBox *>().isEmpty());
+    QVERIFY(m_fixture.media->calls.isEmpty());
+}
+
+void TestMpris::aFloodOfCallsIsAnsweredWithOneBox()
+{
+    // Ten thousand calls, each adding a song that is not there.
+    QDBusConnection client(QStringLiteral("client"));
+    QList<QDBusPendingCall> pending;
+    for (int i = 0; i < 10000; ++i) {
+        QDBusMessage message = QDBusMessage::createMethodCall(MprisService::ServiceName, MprisService::ObjectPath,
+                                                              Player, QStringLiteral("OpenUri"));
+        message << QStringLiteral("file:///gone/%1.mp3").arg(i);
+        pending << client.asyncCall(message);
+    }
+    QVERIFY(QTest::qWaitFor([&] {
+        return std::all_of(pending.begin(), pending.end(), [](const QDBusPendingCall &c) { return c.isFinished(); });
+    }, 60000));
+    for (const QDBusPendingCall &c : std::as_const(pending))
+        QVERIFY(!c.isError());
+    QTRY_VERIFY(!m_fixture.window()->findChildren<QMessageBox *>().isEmpty());
+    QTest::qWait(100);
+    const QList<QMessageBox *> boxes = m_fixture.window()->findChildren<QMessageBox *>();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first()->text().size() < 2000, qPrintable(boxes.first()->text().left(200)));
+    QVERIFY(boxes.first()->text().contains(QStringLiteral("more")));
+    QCOMPARE(m_fixture.window()->session()->entryCount(), 5);
 }
 
 QTEST_MAIN(TestMpris)

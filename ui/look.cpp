@@ -71,6 +71,7 @@ namespace {
 
 // Of the messages joined in one box, how many are shown; the rest are counted.
 constexpr int MaxMessagesShown = 8;
+constexpr qsizetype MaxLinesShown = 16;
 const char *const MessageBoxName = "messageBox";
 
 // The box that stands on its own, when one is up.
@@ -98,7 +99,8 @@ void showMessageBox(QWidget *owner, const QString &text)
         const int more = box->property("more").toInt();
         if (shown.contains(text))
             return;
-        if (shown.size() < MaxMessagesShown) {
+        const qsizetype lines = shown.join(QLatin1Char('\n')).count(QLatin1Char('\n')) + 1;
+        if (shown.size() < MaxMessagesShown && lines + text.count(QLatin1Char('\n')) + 1 <= MaxLinesShown) {
             shown << text;
             box->setProperty("messages", shown);
         } else {
