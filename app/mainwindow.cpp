@@ -63,12 +63,14 @@ QFrame *etchedFrame(QWidget *parent, const char *name)
     return frame;
 }
 
-// A bold caption on the button colour, like the panel's own labels.
+// A bold caption on the button colour, like the panel's own labels; its
+// colour made lighter where that button colour is dark (a dark theme).
 template <typename Label = QLabel>
 Label *captionLabel(QWidget *parent, const char *name, const QString &text, const QColor &colour)
 {
     auto *label = new Label(text, parent);
-    colourLabel(label, colour, parent->palette().color(QPalette::Button), arial(true));
+    const QColor back = parent->palette().color(QPalette::Button);
+    colourLabel(label, readableOn(colour, back), back, arial(true));
     label->setObjectName(QLatin1String(name));
     return label;
 }

@@ -54,6 +54,8 @@ private slots:
     void listTextReadableOnAnyTheme();
     void oddPlaylistIsToldAtStart_data();
     void oddPlaylistIsToldAtStart();
+    void labelsReadableOnAnyTheme_data();
+    void labelsReadableOnAnyTheme();
 
 private:
     void makeWindow(const QByteArray &songsIni = QByteArray(), bool create = true);
@@ -331,6 +333,67 @@ void TestMainWindow::listTextReadableOnAnyTheme()
     QCOMPARE(list.color(QPalette::Text), QColor(0, 0, 128));
     QCOMPARE(list.color(QPalette::Base), expectedBase);
     QVERIFY(contrastRatio(list.color(QPalette::Text), list.color(QPalette::Base)) >= 4.5);
+}
+
+void TestMainWindow::labelsReadableOnAnyTheme_data()
+{
+    // The window and button colours of a theme, its text and its highlight.
+    QTest::addColumn<QColor>("window");
+    QTest::addColumn<QColor>("text");
+    QTest::addColumn<QColor>("highlight");
+    QTest::addColumn<bool>("navyKept");
+    QTest::newRow("light") << QColor(0xef, 0xef, 0xef) << QColor(Qt::black) << QColor(0x30, 0x8c, 0xc6) << true;
+    QTest::newRow("Adwaita dark") << QColor(0x35, 0x35, 0x35) << QColor(0xee, 0xee, 0xec) << QColor(0x15, 0x53, 0x9e)
+                                  << false;
+    QTest::newRow("Breeze dark") << QColor(0x31, 0x36, 0x3b) << QColor(0xfc, 0xfc, 0xfc) << QColor(0x3d, 0xae, 0xe9)
+                                 << false;
+}
+
+void TestMainWindow::labelsReadableOnAnyTheme()
+{
+    QFETCH(QColor, window);
+    QFETCH(QColor, text);
+    QFETCH(QColor, highlight);
+    QFETCH(bool, navyKept);
+    const QPalette saved = QApplication::palette();
+    const auto restore = qScopeGuard([&] { QApplication::setPalette(saved); });
+    QPalette theme = saved;
+    for (auto role : {QPalette::Window, QPalette::Button})
+        theme.setColor(role, window);
+    for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        theme.setColor(role, text);
+    theme.setColor(QPalette::Highlight, highlight);
+    QApplication::setPalette(theme);
+    makeWindow("/m/a.mp3\r\n");
+    m_fixture.player()->marquee().showSong("/m/a.mp3");
+    for (int i = 0; i < 5; ++i)
+        m_fixture.player()->marquee().tick();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    int checked = 0;
+    for (QLabel *label : m_window->findChildren<QLabel *>()) {
+        if (!label->isVisible() || label->text().isEmpty())
+            continue;
+        // What the label stands on: its own fill, or the nearest that fills.
+        QWidget *under = label;
+        while (under->parentWidget() && !under->autoFillBackground())
+            under = under->parentWidget();
+        const QColor back = under->palette().color(under->backgroundRole());
+        const QColor fore = label->palette().color(label->foregroundRole());
+        QVERIFY2(contrastRatio(fore, back) >= 4.5,
+                 qPrintable(QStringLiteral("%1: %2 on %3, %4:1")
+                                .arg(label->objectName(), fore.name(), back.name())
+                                .arg(contrastRatio(fore, back))));
+        ++checked;
+    }
+    QCOMPARE(checked, 3); // the caption, Close Playlist and Add
+    const QColor caption = part<QLabel>("nowPlayingLabel")->palette().color(QPalette::WindowText);
+    if (navyKept) {
+        QCOMPARE(caption, navy());
+    } else {
+        QVERIFY(caption != navy());
+        QCOMPARE(caption.hslHue(), navy().hslHue()); // a light blue of the same hue
+    }
 }
 
 void TestMainWindow::oddPlaylistIsToldAtStart_data()

@@ -31,6 +31,22 @@ double contrastRatio(const QColor &a, const QColor &b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
+QColor readableOn(const QColor &fore, const QColor &back)
+{
+    if (contrastRatio(fore, back) >= ReadableContrast)
+        return fore;
+    const bool lighter = luminance(back) < 0.18; // nearer black than white, by contrast
+    const QColor hsl = fore.toHsl();
+    for (int step = 1; step <= 100; ++step) {
+        const double l = lighter ? hsl.lightnessF() + (1.0 - hsl.lightnessF()) * step / 100.0
+                                 : hsl.lightnessF() * (1.0 - step / 100.0);
+        const QColor c = QColor::fromHslF(hsl.hslHueF(), hsl.hslSaturationF(), l);
+        if (contrastRatio(c, back) >= ReadableContrast)
+            return c;
+    }
+    return lighter ? QColor(Qt::white) : QColor(Qt::black);
+}
+
 QPalette navyTextPalette(QPalette palette)
 {
     palette.setColor(QPalette::Text, navy());

@@ -22,6 +22,10 @@ QPalette navyTextPalette(QPalette palette);
 // WCAG contrast ratio of two colours, 1 to 21.
 double contrastRatio(const QColor &a, const QColor &b);
 
+// fore where it can be read on back (a contrast of 4.5:1); otherwise the
+// same hue made lighter on a dark back, or darker on a light one, until it can.
+QColor readableOn(const QColor &fore, const QColor &back);
+
 QFont pointFont(const QString &family, double points, bool bold);
 
 // Arial 8.25 point, the face of the main window's controls.
