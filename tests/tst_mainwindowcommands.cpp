@@ -41,6 +41,7 @@ private slots:
     void strayReleasesDoNothing();
     void onlyLeftDoubleClickPlays();
     void checkMarksFollowTheModes();
+    void dropsAddWhatOpenWould_data();
     void dropsAddWhatOpenWould();
 
 private:
@@ -348,9 +349,17 @@ void TestMainWindowCommands::checkMarksFollowTheModes()
     QCOMPARE(window()->playback()->checkMarks(), PlaybackController::Modes{});
 }
 
+void TestMainWindowCommands::dropsAddWhatOpenWould_data()
+{
+    QTest::addColumn<QByteArray>("songsIni");
+    QTest::newRow("a listed player: nothing plays") << QByteArray("/m/A\r\n");
+    QTest::newRow("an empty player: the first dropped plays") << QByteArray();
+}
+
 void TestMainWindowCommands::dropsAddWhatOpenWould()
 {
-    make("/m/A\r\n");
+    QFETCH(QByteArray, songsIni);
+    make(songsIni);
     const QString x = m_fixture.folder() + QStringLiteral("/x.mp3");
     const QString y = m_fixture.folder() + QStringLiteral("/y.wav");
     QVERIFY(writeBytes(x, "x"));
@@ -374,10 +383,21 @@ void TestMainWindowCommands::dropsAddWhatOpenWould()
     QVERIFY(!offer({QUrl(QStringLiteral("https://example.org/song.mp3"))}, true));
     QVERIFY(!offer({QUrl::fromLocalFile(m_fixture.folder() + QStringLiteral("/gone.mp3"))}, true));
     QVERIFY(!offer({QUrl::fromLocalFile(x), QUrl(QStringLiteral("https://example.org/b.mp3"))}, true));
-    QCOMPARE(readBytes(m_fixture.playlistPath()), QByteArray("/m/A\r\n"));
-    // Taken, in the dropped order; nothing plays.
+    QCOMPARE(readBytes(m_fixture.playlistPath()), songsIni);
+    // Taken, in the dropped order.
     QVERIFY(offer({QUrl::fromLocalFile(y), QUrl::fromLocalFile(x)}, true));
-    QCOMPARE(m_fixture.listLines(), (QStringList{"1:   A", "2:   y.wav", "3:   x.mp3"}));
+    if (!songsIni.isEmpty()) {
+        QCOMPARE(m_fixture.listLines(), (QStringList{"1:   A", "2:   y.wav", "3:   x.mp3"}));
+        QVERIFY(m_fixture.media->calls.isEmpty());
+        return;
+    }
+    // Nothing else could be meant: the first of them starts, and the rest follows it.
+    QCOMPARE(m_fixture.listLines(), (QStringList{"1:   y.wav", "2:   x.mp3"}));
+    QCOMPARE(m_fixture.media->calls, (QStringList{QStringLiteral("setFileName(%1)").arg(y), "play"}));
+    QCOMPARE(window()->session()->selectedRow(), 0);
+    // Once something plays, a drop only adds.
+    m_fixture.media->calls.clear();
+    QVERIFY(offer({QUrl::fromLocalFile(x)}, true));
     QVERIFY(m_fixture.media->calls.isEmpty());
 }
 
