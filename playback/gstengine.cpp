@@ -238,6 +238,7 @@ struct GstEngine::Private
     QList<qint64> dueMs; // on clock
     bool openingSampleSeen = false; // the opened file's own first sample is no song change
     quint64 playingSong = 0;        // the number the sink gives the playing song's sound
+    quint64 halts = 0;              // counts stops, so an error held back is dropped after one
     bool pendingStale = false;
     qint64 positionAtTake = 0;
     QElapsedTimer sinceTake;
@@ -429,6 +430,7 @@ void GstEngine::stop()
 
 void GstEngine::halt(bool release)
 {
+    ++d->halts;
     {
         // A song about to end stops waiting for what follows it.
         std::lock_guard lock(d->queueLock);
@@ -743,6 +745,22 @@ void GstEngine::onError(GstMessage *message)
 {
     if (d->state == State::Stopped)
         return;
+    // A queued song fails as soon as it is read, while the one before may
+    // still have its end in the sink: that end plays first, as it would
+    // have before the next song was opened.
+    if (!d->pending.isEmpty() && d->duration > 0) {
+        const qint64 left = d->duration - estimatedPosition();
+        if (left > 0) {
+            gst_message_ref(message);
+            const quint64 halts = d->halts;
+            QTimer::singleShot(int(left), this, [this, message, halts] {
+                if (halts == d->halts) // nothing stopped it meanwhile
+                    onError(message);
+                gst_message_unref(message);
+            });
+            return;
+        }
+    }
     // Most likely the newest queued song's: it is told as that song's failure.
     while (!d->pending.isEmpty()) {
         const bool stale = d->pendingStale;

@@ -23,6 +23,7 @@ private slots:
     void songsShorterThanTheSinkPlayWhole();
     void droppedSongIsNeverHeard();
     void listEntriesJoin();
+    void aBrokenNextSongLetsTheEndPlay();
     void upcomingChangedAfterItWasTaken_data();
     void upcomingChangedAfterItWasTaken();
 
@@ -258,6 +259,32 @@ void TestGapless::listEntriesJoin()
     for (int i = 0; i < 3; ++i)
         QCOMPARE(entries[i][1].toInt(), i + 1);
     QCOMPARE(ends.size(), 1);
+}
+
+void TestGapless::aBrokenNextSongLetsTheEndPlay()
+{
+    // The next song opens but is no audio: it fails as soon as it is read,
+    // while the one before still has its end to play.
+    const int rate = 8000;
+    const QByteArray first = song(QStringLiteral("first.wav"), rate, rate + rate / 2);
+    const QString broken = m_dir->filePath(QStringLiteral("broken.wav"));
+    QVERIFY(writeBytes(broken, QByteArray(4000, 'x')));
+    GstEngine engine(GstEngine::Output::Capture);
+    QSignalSpy errors(&engine, &GstEngine::error);
+    QSignalSpy ends(&engine, &GstEngine::endOfStream);
+    qint64 heardAtError = -1;
+    QByteArray failed;
+    connect(&engine, &GstEngine::error, &engine, [&] {
+        heardAtError = engine.captured().size() / 2;
+        failed = engine.file();
+    });
+    engine.setFile(first);
+    engine.play();
+    engine.setQueued(QFile::encodeName(broken));
+    QVERIFY(errors.wait(10000));
+    QCOMPARE(heardAtError, qint64(rate + rate / 2)); // all of it, then the failure
+    QCOMPARE(failed, QFile::encodeName(broken));     // told as the broken song's
+    QCOMPARE(ends.size(), 0);
 }
 
 void TestGapless::upcomingChangedAfterItWasTaken_data()
