@@ -28,6 +28,8 @@ constexpr guint PlayFlagSoftVolume = 1u << 4;
 constexpr int HeardCheckMs = 100;
 // How long a stopped player keeps its sound device.
 constexpr int ReleaseAfterMs = 3000;
+// How long a song opened again to seek in it may take to be ready.
+constexpr GstClockTime ReopenWait = GST_SECOND;
 // How long a song about to end waits for the player to say what follows it.
 constexpr auto QueueWait = std::chrono::milliseconds(300);
 // Posted on the bus from the streaming threads, so they come in order with GStreamer's own.
@@ -430,6 +432,20 @@ void GstEngine::stop()
 
 void GstEngine::halt(bool release)
 {
+    // Ready, not down to nothing: playbin rebuilds its audio chain at each
+    // start from nothing and keeps the old one. The sound device is let go
+    // once the player has stayed stopped a while. After an error, down to
+    // nothing: a decoder's thread may still be failing, and only that joins
+    // it before the next song.
+    resetPipeline(release ? GST_STATE_NULL : GST_STATE_READY);
+    if (d->playbin)
+        d->release.start();
+    d->duration = 0;
+    setState(State::Stopped);
+}
+
+void GstEngine::resetPipeline(int target)
+{
     ++d->halts;
     {
         // A song about to end stops waiting for what follows it.
@@ -440,15 +456,9 @@ void GstEngine::halt(bool release)
     }
     d->queueReady.notify_all();
     if (d->playbin) {
-        // Ready, not down to nothing: playbin rebuilds its audio chain at
-        // each start from nothing and keeps the old one. The sound device is
-        // let go once the player has stayed stopped a while.
-        // After an error, down to nothing: a decoder's thread may still be
-        // failing, and only that joins it before the next song.
-        gst_element_set_state(d->playbin, release ? GST_STATE_NULL : GST_STATE_READY);
+        gst_element_set_state(d->playbin, GstState(target));
         gst_bus_set_flushing(d->bus, TRUE); // what the stopped song said is dropped
         gst_bus_set_flushing(d->bus, FALSE);
-        d->release.start();
     }
     {
         std::lock_guard lock(d->queueLock);
@@ -461,8 +471,31 @@ void GstEngine::halt(bool release)
     d->pendingStale = false;
     d->watch.silenceAbove = std::numeric_limits<quint64>::max();
     d->commitTimer.stop();
-    d->duration = 0;
-    setState(State::Stopped);
+}
+
+void GstEngine::reopenAt(qint64 ms)
+{
+    // The next song is read ahead already, past this one's end: this one is
+    // opened again where it is to go on, with the same song to follow.
+    const QByteArray next = d->pendingStale ? QByteArray() : d->pending.first();
+    resetPipeline(GST_STATE_READY);
+    gchar *uri = g_filename_to_uri(d->file.constData(), nullptr, nullptr);
+    if (!uri)
+        return;
+    g_object_set(d->playbin, "uri", uri, nullptr);
+    g_free(uri);
+    d->openingSampleSeen = false;
+    d->playingSong = d->watch.songs + 1;
+    {
+        std::lock_guard lock(d->queueLock);
+        d->queued = next;
+    }
+    gst_element_set_state(d->playbin, GST_STATE_PAUSED);
+    gst_element_get_state(d->playbin, nullptr, nullptr, ReopenWait); // prerolled, so the seek takes
+    gst_element_seek_simple(d->playbin, GST_FORMAT_TIME, GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT),
+                            qMax<qint64>(0, ms) * GST_MSECOND);
+    if (d->state == State::Playing)
+        gst_element_set_state(d->playbin, GST_STATE_PLAYING);
 }
 
 bool GstEngine::setQueued(const QByteArray &path)
@@ -604,6 +637,10 @@ void GstEngine::seek(qint64 ms)
 {
     if (d->state == State::Stopped || !d->playbin)
         return;
+    if (!d->pending.isEmpty()) {
+        reopenAt(ms);
+        return;
+    }
     gst_element_seek_simple(d->playbin, GST_FORMAT_TIME,
                             GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT),
                             qMax<qint64>(0, ms) * GST_MSECOND);

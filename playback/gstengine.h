@@ -107,6 +107,8 @@ private:
     void setState(State state);
     // Stops; release brings the pipeline down to nothing, not only to ready.
     void halt(bool release);
+    void resetPipeline(int target); // a GstState
+    void reopenAt(qint64 ms);
     void fail(const QString &message);
     bool fellBackToFakeSink() const;
     void checkHeard(qint64 position);

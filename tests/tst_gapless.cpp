@@ -24,6 +24,7 @@ private slots:
     void droppedSongIsNeverHeard();
     void listEntriesJoin();
     void aBrokenNextSongLetsTheEndPlay();
+    void seekingNearTheEndStaysInTheSong();
     void upcomingChangedAfterItWasTaken_data();
     void upcomingChangedAfterItWasTaken();
 
@@ -285,6 +286,32 @@ void TestGapless::aBrokenNextSongLetsTheEndPlay()
     QCOMPARE(heardAtError, qint64(rate + rate / 2)); // all of it, then the failure
     QCOMPARE(failed, QFile::encodeName(broken));     // told as the broken song's
     QCOMPARE(ends.size(), 0);
+}
+
+void TestGapless::seekingNearTheEndStaysInTheSong()
+{
+    // After the next song was read ahead, the user drags back in this one.
+    const int rate = 8000;
+    const QByteArray first = song(QStringLiteral("first.wav"), rate, 2 * rate);
+    const QByteArray second = song(QStringLiteral("second.wav"), rate, rate / 2);
+    GstEngine engine(GstEngine::Output::Capture);
+    QSignalSpy changes(&engine, &GstEngine::nextStarted);
+    QSignalSpy ends(&engine, &GstEngine::endOfStream);
+    QSignalSpy taken(&engine, &GstEngine::queuedTaken);
+    engine.setFile(first);
+    engine.play();
+    engine.setQueued(second);
+    QVERIFY(taken.wait(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(engine.position() >= 1000, 5000);
+    const qint64 heardBefore = engine.captured().size() / 2;
+    engine.seek(500);
+    QVERIFY(ends.wait(10000));
+    // The first song from half a second to its end, then the second whole.
+    const qint64 expected = heardBefore + (2 * rate - rate / 2) + rate / 2;
+    QVERIFY2(qAbs(engine.captured().size() / 2 - expected) <= rate / 4,
+             qPrintable(QStringLiteral("%1 samples, about %2 expected").arg(engine.captured().size() / 2).arg(expected)));
+    QCOMPARE(changes.size(), 1);
+    QCOMPARE(engine.file(), second);
 }
 
 void TestGapless::upcomingChangedAfterItWasTaken_data()
