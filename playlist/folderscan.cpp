@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "playlist/folderscan.h"
 
+#include "playlist/songtitle.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -30,9 +32,10 @@ std::vector<QByteArray> songFilesIn(const QByteArray &folder, bool allTypes, QSt
     std::vector<QByteArray> found;
     DIR *dir = ::opendir(folder.constData());
     if (!dir) {
+        const int err = errno;
         if (error)
             *error = QStringLiteral("The folder %1 cannot be read: %2")
-                         .arg(QFile::decodeName(folder), QString::fromLocal8Bit(std::strerror(errno)));
+                         .arg(shownPath(folder), QString::fromLocal8Bit(std::strerror(err)));
         return found;
     }
     const QByteArray prefix = folder.endsWith('/') ? folder : folder + '/';
