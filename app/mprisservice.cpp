@@ -31,6 +31,8 @@ const QString MprisService::ServiceName = QStringLiteral("org.mpris.MediaPlayer2
 const QString MprisService::ObjectPath = QStringLiteral("/org/mpris/MediaPlayer2");
 const QString MprisService::InstanceInterface = QStringLiteral("org.tidewateraudio.musicplayer.Instance");
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QString RootInterface = QStringLiteral("org.mpris.MediaPlayer2");
@@ -48,49 +50,36 @@ qlonglong microseconds(qint64 ms)
 
 const QString PropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 
-// What the bus is told the object holds.
-const char *const IntrospectionXml = R"(<interface name="org.mpris.MediaPlayer2">
-  <method name="Raise"/>
-  <method name="Quit"/>
-  <property name="CanQuit" type="b" access="read"/>
-  <property name="CanRaise" type="b" access="read"/>
-  <property name="HasTrackList" type="b" access="read"/>
-  <property name="Identity" type="s" access="read"/>
-  <property name="DesktopEntry" type="s" access="read"/>
-  <property name="SupportedUriSchemes" type="as" access="read"/>
-  <property name="SupportedMimeTypes" type="as" access="read"/>
-</interface>
-<interface name="org.mpris.MediaPlayer2.Player">
-  <method name="Next"/>
-  <method name="Previous"/>
-  <method name="Pause"/>
-  <method name="PlayPause"/>
-  <method name="Stop"/>
-  <method name="Play"/>
-  <method name="Seek"><arg name="Offset" type="x" direction="in"/></method>
-  <method name="SetPosition"><arg name="TrackId" type="o" direction="in"/><arg name="Position" type="x" direction="in"/></method>
-  <method name="OpenUri"><arg name="Uri" type="s" direction="in"/></method>
-  <signal name="Seeked"><arg name="Position" type="x"/></signal>
-  <property name="PlaybackStatus" type="s" access="read"/>
-  <property name="LoopStatus" type="s" access="readwrite"/>
-  <property name="Rate" type="d" access="readwrite"/>
-  <property name="Shuffle" type="b" access="readwrite"/>
-  <property name="Metadata" type="a{sv}" access="read"/>
-  <property name="Volume" type="d" access="readwrite"/>
-  <property name="Position" type="x" access="read"/>
-  <property name="MinimumRate" type="d" access="read"/>
-  <property name="MaximumRate" type="d" access="read"/>
-  <property name="CanGoNext" type="b" access="read"/>
-  <property name="CanGoPrevious" type="b" access="read"/>
-  <property name="CanPlay" type="b" access="read"/>
-  <property name="CanPause" type="b" access="read"/>
-  <property name="CanSeek" type="b" access="read"/>
-  <property name="CanControl" type="b" access="read"/>
-</interface>
-<interface name="org.tidewateraudio.musicplayer.Instance">
-  <method name="Open"><arg name="paths" type="aay" direction="in"/></method>
-</interface>
-)";
+// What the bus is told of an adaptor: its interface as its class declares
+// it, each slot a method, each signal a signal, each property with its type.
+QString introspection(const QObject *adaptor)
+{
+    const QMetaObject *meta = adaptor->metaObject();
+    const char *name = meta->classInfo(meta->indexOfClassInfo("D-Bus Interface")).value();
+    QString xml = QStringLiteral("<interface name=\"%1\">\n").arg(QLatin1String(name));
+    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+        const QMetaMethod method = meta->method(i);
+        if (method.methodType() != QMetaMethod::Slot && method.methodType() != QMetaMethod::Signal)
+            continue;
+        const bool isSignal = method.methodType() == QMetaMethod::Signal;
+        xml += QStringLiteral("  <%1 name=\"%2\">").arg(isSignal ? "signal"_L1 : "method"_L1,
+                                                         QLatin1String(method.name()));
+        for (int a = 0; a < method.parameterCount(); ++a)
+            xml += QStringLiteral("<arg name=\"%1\" type=\"%2\"%3/>")
+                       .arg(QLatin1String(method.parameterNames().at(a)),
+                            QLatin1String(QDBusMetaType::typeToSignature(method.parameterMetaType(a))),
+                            isSignal ? QString() : QStringLiteral(" direction=\"in\""));
+        xml += QStringLiteral("</%1>\n").arg(isSignal ? "signal"_L1 : "method"_L1);
+    }
+    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+        const QMetaProperty property = meta->property(i);
+        xml += QStringLiteral("  <property name=\"%1\" type=\"%2\" access=\"%3\"/>\n")
+                   .arg(QLatin1String(property.name()),
+                        QLatin1String(QDBusMetaType::typeToSignature(property.metaType())),
+                        property.isWritable() ? "readwrite"_L1 : "read"_L1);
+    }
+    return xml + QStringLiteral("</interface>\n");
+}
 
 // Why a value cannot be written to a property: the wrong D-Bus type, or a
 // value the player has no meaning for. Empty when it can.
@@ -154,7 +143,13 @@ public:
     {
     }
 
-    QString introspect(const QString &) const override { return QString::fromLatin1(IntrospectionXml); }
+    QString introspect(const QString &) const override
+    {
+        QString xml;
+        for (const QObject *adaptor : std::as_const(m_adaptors))
+            xml += introspection(adaptor);
+        return xml;
+    }
 
     bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
     {
