@@ -55,6 +55,8 @@ public:
     // (playHandedIn()).
     void carryOut(std::function<void()> action);
     void handIn(std::vector<QByteArray> paths);
+    // Calls answered and not yet carried out.
+    int waitingCalls() const { return int(m_work.size()); }
 
 signals:
     void seeked(qlonglong position);

@@ -130,6 +130,9 @@ QDBusMessage TestMpris::call(const QString &interface, const QString &method, co
     QDBusPendingCall pending = QDBusConnection(QStringLiteral("client")).asyncCall(message);
     if (!QTest::qWaitFor([&] { return pending.isFinished(); }, 5000))
         qWarning("no answer to %s", qPrintable(method));
+    // Answered first, carried out after: wait for that too.
+    if (!QTest::qWaitFor([&] { return m_service->waitingCalls() == 0; }, 5000))
+        qWarning("%s was never carried out", qPrintable(method));
     return pending.reply();
 }
 
