@@ -21,6 +21,7 @@ private slots:
     void songsAddUpExactly_data();
     void songsAddUpExactly();
     void songsShorterThanTheSinkPlayWhole();
+    void theSameSongAgain();
     void droppedSongIsNeverHeard();
     void listEntriesJoin();
     void aBrokenNextSongLetsTheEndPlay();
@@ -211,6 +212,17 @@ void TestGapless::songsShorterThanTheSinkPlayWhole()
     for (const Chain::Change &change : std::as_const(chain.changes))
         told << change.file;
     QCOMPARE(told, files.mid(1));
+}
+
+void TestGapless::theSameSongAgain()
+{
+    // Repeat: the song follows itself.
+    const int rate = 8000;
+    const QByteArray once = song(QStringLiteral("again.wav"), rate, rate - 17);
+    Chain chain({once, once, once});
+    QVERIFY(chain.playToTheEnd());
+    QCOMPARE(chain.engine.captured().size() / 2, qint64(3 * (rate - 17)));
+    QCOMPARE(chain.changes.size(), 2);
 }
 
 void TestGapless::droppedSongIsNeverHeard()
