@@ -237,14 +237,26 @@ struct GstEngine::Private
     QList<QByteArray> pending;
     QList<QMap<QString, QString>> pendingTags;
     QList<qint64> pendingDuration; // ms, 0 while unknown
-    QList<qint64> dueMs; // on clock
+    QList<qint64> dueMs; // in played time
     bool openingSampleSeen = false; // the opened file's own first sample is no song change
     quint64 playingSong = 0;        // the number the sink gives the playing song's sound
     quint64 halts = 0;              // counts stops, so an error held back is dropped after one
     bool pendingStale = false;
     qint64 positionAtTake = 0;
-    QElapsedTimer sinceTake;
+    qint64 takeAtMs = 0; // in played time
+    // Played time: the wall clock less every pause, as the pipeline's clock runs.
     QElapsedTimer clock;
+    qint64 pausedMs = 0;
+    qint64 pausedSince = -1;
+    qint64 playedMs() const
+    {
+        return clock.elapsed() - pausedMs - (pausedSince >= 0 ? clock.elapsed() - pausedSince : 0);
+    }
+    void startCommitTimer()
+    {
+        if (!dueMs.isEmpty() && pausedSince < 0)
+            commitTimer.start(int(qMax<qint64>(0, dueMs.first() - playedMs())));
+    }
     QTimer commitTimer;
     QTimer release;
 };
@@ -260,8 +272,7 @@ GstEngine::GstEngine(Output output, QObject *parent) : QObject(parent), d(std::m
         if (!d->dueMs.isEmpty())
             d->dueMs.removeFirst();
         commitPending();
-        if (!d->dueMs.isEmpty())
-            d->commitTimer.start(int(qMax<qint64>(0, d->dueMs.first() - d->clock.elapsed())));
+        d->startCommitTimer();
     });
     d->clock.start();
     d->release.setSingleShot(true);
@@ -381,6 +392,9 @@ void GstEngine::play()
         return;
     if (d->state == State::Paused) {
         gst_element_set_state(d->playbin, GST_STATE_PLAYING);
+        d->pausedMs += d->clock.elapsed() - d->pausedSince;
+        d->pausedSince = -1;
+        d->startCommitTimer(); // a song readied ahead is still due when its sound is
         setState(State::Playing);
         return;
     }
@@ -422,6 +436,8 @@ void GstEngine::pause()
     if (d->state != State::Playing)
         return;
     gst_element_set_state(d->playbin, GST_STATE_PAUSED);
+    d->pausedSince = d->clock.elapsed();
+    d->commitTimer.stop();
     setState(State::Paused);
 }
 
@@ -438,6 +454,10 @@ void GstEngine::halt(bool release)
     // nothing: a decoder's thread may still be failing, and only that joins
     // it before the next song.
     resetPipeline(release ? GST_STATE_NULL : GST_STATE_READY);
+    if (d->pausedSince >= 0) {
+        d->pausedMs += d->clock.elapsed() - d->pausedSince;
+        d->pausedSince = -1;
+    }
     if (d->playbin)
         d->release.start();
     d->duration = 0;
@@ -552,7 +572,7 @@ void GstEngine::onQueueTaken(const QByteArray &path)
 {
     if (d->pending.isEmpty()) {
         d->positionAtTake = position();
-        d->sinceTake.start();
+        d->takeAtMs = d->playedMs();
     }
     d->pending << path;
     d->pendingTags << QMap<QString, QString>();
@@ -569,13 +589,15 @@ void GstEngine::onFirstSample(qint64 runningTimeNs, qint64 durationNs)
         d->pendingDuration[d->dueMs.size()] = toMs(durationNs);
     // Heard when the pipeline's clock reaches its running time.
     qint64 nowNs = runningTimeNs;
-    if (GstClock *clock = gst_element_get_clock(d->playbin)) {
+    if (d->state == State::Paused) {
+        nowNs = qint64(gst_element_get_start_time(d->playbin)); // where the pause holds it
+    } else if (GstClock *clock = gst_element_get_clock(d->playbin)) {
         nowNs = qint64(gst_clock_get_time(clock)) - qint64(gst_element_get_base_time(d->playbin));
         gst_object_unref(clock);
     }
-    d->dueMs << d->clock.elapsed() + qMax<qint64>(0, runningTimeNs - nowNs) / GST_MSECOND;
+    d->dueMs << d->playedMs() + qMax<qint64>(0, runningTimeNs - nowNs) / GST_MSECOND;
     if (!d->commitTimer.isActive())
-        d->commitTimer.start(int(qMax<qint64>(0, d->dueMs.first() - d->clock.elapsed())));
+        d->startCommitTimer();
 }
 
 void GstEngine::commitPending()
@@ -597,7 +619,7 @@ void GstEngine::commitPending()
     d->heard = false;
     d->missingAudioDecoder = d->missingOtherDecoder = false;
     d->positionAtTake = 0;
-    d->sinceTake.start();
+    d->takeAtMs = d->playedMs();
     d->heardCheck.start();
     emit nextStarted();
     emit tagsChanged();
@@ -608,7 +630,7 @@ qint64 GstEngine::estimatedPosition() const
 {
     // The sink may already hold the next song's start: the playing one is
     // followed by the clock until its end.
-    const qint64 at = d->positionAtTake + d->sinceTake.elapsed();
+    const qint64 at = d->positionAtTake + d->playedMs() - d->takeAtMs;
     return d->duration > 0 ? qMin(at, d->duration) : at;
 }
 

@@ -26,6 +26,7 @@ private slots:
     void listEntriesJoin();
     void aBrokenNextSongLetsTheEndPlay();
     void seekingNearTheEndStaysInTheSong();
+    void aPauseHoldsTheChangeBack();
     void upcomingChangedAfterItWasTaken_data();
     void upcomingChangedAfterItWasTaken();
 
@@ -324,6 +325,31 @@ void TestGapless::seekingNearTheEndStaysInTheSong()
              qPrintable(QStringLiteral("%1 samples, about %2 expected").arg(engine.captured().size() / 2).arg(expected)));
     QCOMPARE(changes.size(), 1);
     QCOMPARE(engine.file(), second);
+}
+
+void TestGapless::aPauseHoldsTheChangeBack()
+{
+    // Paused just before the end, with the next song already at the sink.
+    const int rate = 8000;
+    const QByteArray first = song(QStringLiteral("first.wav"), rate, rate * 3 / 2);
+    const QByteArray second = song(QStringLiteral("second.wav"), rate, rate);
+    GstEngine engine(GstEngine::Output::Capture);
+    QSignalSpy ends(&engine, &GstEngine::endOfStream);
+    qint64 heardAtChange = -1;
+    connect(&engine, &GstEngine::nextStarted, &engine, [&] { heardAtChange = engine.captured().size() / 2; });
+    engine.setFile(first);
+    engine.play();
+    engine.setQueued(second);
+    QTRY_VERIFY_WITH_TIMEOUT(engine.position() >= 1400, 5000);
+    engine.pause();
+    QTest::qWait(800);
+    QCOMPARE(heardAtChange, qint64(-1)); // nothing changes while nothing plays
+    QVERIFY(engine.position() <= 1500);
+    engine.play();
+    QVERIFY(ends.wait(5000));
+    QVERIFY2(heardAtChange >= rate * 3 / 2 - rate / 10 && heardAtChange <= rate * 3 / 2 + rate * 3 / 10,
+             qPrintable(QString::number(heardAtChange)));
+    QCOMPARE(engine.captured().size() / 2, qint64(rate * 5 / 2));
 }
 
 void TestGapless::upcomingChangedAfterItWasTaken_data()
