@@ -15,11 +15,7 @@ Player::Player(MediaComponent &media, const QString &folder, std::unique_ptr<Ran
 void playHandedIn(PlaylistEditor &editor, PlaylistSession &session, PlaybackController &playback,
                   const std::vector<QByteArray> &paths)
 {
-    const int first = editor.addPaths(paths);
-    if (first < 0)
-        return;
-    session.selectRow(first);
-    playback.startSong(PlaybackController::Caller::DoubleClick);
+    playHandedIn(editor, session, playback, std::vector<std::vector<QByteArray>>{paths});
 }
 
 void playHandedIn(PlaylistEditor &editor, PlaylistSession &session, PlaybackController &playback,
