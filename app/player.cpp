@@ -27,6 +27,7 @@ void playHandedIn(PlaylistEditor &editor, PlaylistSession &session, PlaybackCont
         starts.push_back(all.size());
         all.insert(all.end(), paths.begin(), paths.end());
     }
+    const int selected = session.selectedRow();
     const std::vector<int> rows = editor.addPathsAt(all);
     for (size_t g = handIns.size(); g-- > 0;) {
         const size_t end = g + 1 < starts.size() ? starts[g + 1] : all.size();
@@ -38,6 +39,9 @@ void playHandedIn(PlaylistEditor &editor, PlaylistSession &session, PlaybackCont
             return;
         }
     }
+    // Nothing added: what follows the playing song stays as it was.
+    if (selected < session.entryCount())
+        session.selectRow(selected);
 }
 
 void Player::playHandedIn(const std::vector<QByteArray> &paths)

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fakeopendialog.h"
+#include "app/player.h"
 #include "playback/playbackcontroller.h"
 #include "playlist/playlisteditor.h"
 #include "testsupport.h"
@@ -41,6 +42,8 @@ private slots:
     void strayReleasesDoNothing();
     void onlyLeftDoubleClickPlays();
     void checkMarksFollowTheModes();
+    void handInsInARow_data();
+    void handInsInARow();
     void dropsAddWhatOpenWould_data();
     void dropsAddWhatOpenWould();
 
@@ -399,6 +402,45 @@ void TestMainWindowCommands::dropsAddWhatOpenWould()
     m_fixture.media->calls.clear();
     QVERIFY(offer({QUrl::fromLocalFile(x)}, true));
     QVERIFY(m_fixture.media->calls.isEmpty());
+}
+
+void TestMainWindowCommands::handInsInARow_data()
+{
+    // Several hand-ins carried out at once, each a list of names; "gone"
+    // is not there.
+    QTest::addColumn<QList<QStringList>>("handIns");
+    QTest::addColumn<QString>("started"); // empty: nothing
+    QTest::addColumn<int>("row");
+    QTest::newRow("one") << QList<QStringList>{{"x.mp3", "y.wav"}} << "x.mp3" << 1;
+    QTest::newRow("the last starts") << QList<QStringList>{{"x.mp3"}, {"y.wav"}} << "y.wav" << 2;
+    QTest::newRow("the last that added anything") << QList<QStringList>{{"x.mp3"}, {"gone"}} << "x.mp3" << 1;
+    QTest::newRow("its first that was added") << QList<QStringList>{{"x.mp3"}, {"gone", "y.wav"}} << "y.wav" << 2;
+    QTest::newRow("nothing added") << QList<QStringList>{{"gone"}, {"gone"}} << "" << 0;
+}
+
+void TestMainWindowCommands::handInsInARow()
+{
+    QFETCH(QList<QStringList>, handIns);
+    QFETCH(QString, started);
+    QFETCH(int, row);
+    make("/m/A\r\n");
+    window()->session()->selectRow(0);
+    for (const char *name : {"x.mp3", "y.wav"})
+        QVERIFY(writeBytes(m_fixture.folder() + QLatin1Char('/') + QLatin1String(name), "x"));
+    std::vector<std::vector<QByteArray>> paths;
+    for (const QStringList &names : handIns) {
+        paths.emplace_back();
+        for (const QString &name : names)
+            paths.back().push_back(QFile::encodeName(m_fixture.folder() + QLatin1Char('/') + name));
+    }
+    Player *player = m_fixture.player();
+    playHandedIn(player->editor(), player->session(), player->playback(), paths);
+    QCOMPARE(window()->session()->selectedRow(), row);
+    if (started.isEmpty())
+        QVERIFY(m_fixture.media->calls.isEmpty());
+    else
+        QCOMPARE(m_fixture.media->calls,
+                 (QStringList{QStringLiteral("setFileName(%1/%2)").arg(m_fixture.folder(), started), "play"}));
 }
 
 QTEST_MAIN(TestMainWindowCommands)
