@@ -20,6 +20,7 @@
 // gstreamer1.0-pulseaudio; the MP3s need lame.
 #include "app/mainwindow.h"
 #include "app/player.h"
+#include "bench/residentmemory.h"
 #include "playback/mediapanel.h"
 #include "playback/playbackcontroller.h"
 #include "playlist/playlistsession.h"
@@ -37,8 +38,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <string>
 
 namespace {
 
@@ -88,15 +87,6 @@ bool writeTonePart(const QString &path, qint64 from, qint64 frames)
         put16(quint16(toneSample(i)));
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(out) == out.size();
-}
-
-double rssMiB()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    return 0;
 }
 
 QVector<qint16> samples(const QByteArray &pcm)

@@ -13,6 +13,7 @@
 //   playbench [--output silent|auto] [MP3]
 #include "app/mainwindow.h"
 #include "app/player.h"
+#include "bench/residentmemory.h"
 #include "playback/mediapanel.h"
 #include "playback/playbackcontroller.h"
 
@@ -31,15 +32,6 @@
 #include <vector>
 
 namespace {
-
-double rssMiB()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
 
 long voluntarySwitches()
 {

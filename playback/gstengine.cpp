@@ -234,9 +234,13 @@ struct GstEngine::Private
     // Main thread: the songs switched to, in order, until each one's first
     // sample is heard (more than one only when songs are shorter than what
     // the sink holds), with their tags, and when each is due.
-    QList<QByteArray> pending;
-    QList<QMap<QString, QString>> pendingTags;
-    QList<qint64> pendingDuration; // ms, 0 while unknown
+    struct PendingSong
+    {
+        QByteArray path;
+        QMap<QString, QString> tags;
+        qint64 durationMs = 0; // 0 while unknown
+    };
+    QList<PendingSong> pending;
     QList<qint64> dueMs; // in played time
     bool openingSampleSeen = false; // the opened file's own first sample is no song change
     quint64 playingSong = 0;        // the number the sink gives the playing song's sound
@@ -485,8 +489,6 @@ void GstEngine::resetPipeline(int target)
         d->stopping = false;
     }
     d->pending.clear();
-    d->pendingTags.clear();
-    d->pendingDuration.clear();
     d->dueMs.clear();
     d->pendingStale = false;
     d->watch.silenceAbove = std::numeric_limits<quint64>::max();
@@ -497,7 +499,7 @@ void GstEngine::reopenAt(qint64 ms)
 {
     // The next song is read ahead already, past this one's end: this one is
     // opened again where it is to go on, with the same song to follow.
-    const QByteArray next = d->pendingStale ? QByteArray() : d->pending.first();
+    const QByteArray next = d->pendingStale ? QByteArray() : d->pending.first().path;
     resetPipeline(GST_STATE_READY);
     gchar *uri = g_filename_to_uri(d->file.constData(), nullptr, nullptr);
     if (!uri)
@@ -532,7 +534,10 @@ bool GstEngine::setQueued(const QByteArray &path)
 
 QList<QByteArray> GstEngine::pending() const
 {
-    return d->pending;
+    QList<QByteArray> paths;
+    for (const Private::PendingSong &song : std::as_const(d->pending))
+        paths << song.path;
+    return paths;
 }
 
 void GstEngine::dropPending()
@@ -574,9 +579,7 @@ void GstEngine::onQueueTaken(const QByteArray &path)
         d->positionAtTake = position();
         d->takeAtMs = d->playedMs();
     }
-    d->pending << path;
-    d->pendingTags << QMap<QString, QString>();
-    d->pendingDuration << 0;
+    d->pending.append({path, {}, 0});
     emit queuedTaken();
 }
 
@@ -585,8 +588,8 @@ void GstEngine::onFirstSample(qint64 runningTimeNs, qint64 durationNs)
     // A song read at once is taken before its own first sample reaches the sink.
     if (!std::exchange(d->openingSampleSeen, true) || d->pending.isEmpty())
         return;
-    if (d->dueMs.size() < d->pendingDuration.size() && durationNs > 0)
-        d->pendingDuration[d->dueMs.size()] = toMs(durationNs);
+    if (d->dueMs.size() < d->pending.size() && durationNs > 0)
+        d->pending[d->dueMs.size()].durationMs = toMs(durationNs);
     // Heard when the pipeline's clock reaches its running time.
     qint64 nowNs = runningTimeNs;
     if (d->state == State::Paused) {
@@ -611,11 +614,12 @@ void GstEngine::commitPending()
         emit endOfStream();
         return;
     }
-    d->file = d->pending.takeFirst();
-    d->tags = d->pendingTags.takeFirst();
+    const Private::PendingSong song = d->pending.takeFirst();
+    d->file = song.path;
+    d->tags = song.tags;
     ++d->opening;
     ++d->playingSong;
-    d->duration = d->pendingDuration.takeFirst();
+    d->duration = song.durationMs;
     d->heard = false;
     d->missingAudioDecoder = d->missingOtherDecoder = false;
     d->positionAtTake = 0;
@@ -865,7 +869,7 @@ void GstEngine::onTags(GstMessage *message)
     if (d->state == State::Stopped)
         return;
     // The queued song's tags wait for its sound.
-    QMap<QString, QString> &tags = d->pending.isEmpty() ? d->tags : d->pendingTags.last();
+    QMap<QString, QString> &tags = d->pending.isEmpty() ? d->tags : d->pending.last().tags;
     GstTagList *list = nullptr;
     gst_message_parse_tag(message, &list);
     bool changed = false;

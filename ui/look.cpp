@@ -112,19 +112,19 @@ void showMessageBox(QWidget *owner, const QString &text)
     // that boxes never stack and one Return or Escape closes them all.
     if (QMessageBox *box = openMessageBox(owner)) {
         QStringList shown = box->property("messages").toStringList();
-        const int more = box->property("more").toInt();
+        int more = box->property("more").toInt();
         if (shown.contains(text))
             return;
         const qsizetype lines = shown.join(QLatin1Char('\n')).count(QLatin1Char('\n')) + 1;
-        if (shown.size() < MaxMessagesShown && lines + text.count(QLatin1Char('\n')) + 1 <= MaxLinesShown) {
+        if (shown.size() < MaxMessagesShown && lines + text.count(QLatin1Char('\n')) + 1 <= MaxLinesShown)
             shown << text;
-            box->setProperty("messages", shown);
-        } else {
-            box->setProperty("more", more + 1);
-        }
+        else
+            ++more;
+        box->setProperty("messages", shown);
+        box->setProperty("more", more);
         QString all = shown.join(QStringLiteral("\n\n"));
-        if (box->property("more").toInt() > 0)
-            all += QObject::tr("\n\n(and %n more)", nullptr, box->property("more").toInt());
+        if (more > 0)
+            all += QObject::tr("\n\n(and %n more)", nullptr, more);
         box->setText(all);
         return;
     }
