@@ -5,7 +5,7 @@
 #include "app/player.h"
 #include "app/programfolder.h"
 #include "app/singleinstance.h"
-#include "playback/mediapanel.h"
+#include "playback/mediaplayer.h"
 #include "ui/appicon.h"
 #include "ui/apptitle.h"
 #include "ui/clickablelabel.h"
@@ -61,10 +61,9 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    auto *media = new MediaPanel; // the window takes it
-    Player player(*media, folder);
+    Player player(std::make_unique<MediaPlayer>(), folder);
     MainWindow window(player);
-    MprisService mpris(player.session(), player.playback(), player.editor(), *media);
+    MprisService mpris(player.session(), player.playback(), player.editor(), player.media());
     QObject::connect(&mpris, &MprisService::raiseRequested, &window, &MainWindow::raiseWindow);
     QObject::connect(&mpris, &MprisService::quitRequested, &window, &MainWindow::quit);
     if (role == InstanceRole::First)

@@ -6,6 +6,7 @@
 #include "app/panelfold.h"
 #include "app/player.h"
 #include "playback/mediacomponent.h"
+#include "playback/mediapanel.h"
 #include "playlist/folderwindow.h"
 #include "playlist/playlisteditor.h"
 #include "playlist/playlistsession.h"
@@ -161,9 +162,9 @@ void MainWindow::buildControls()
     m_captionFrame = etchedFrame(client, "captionFrame");
     placeByTwips(m_captionFrame, 0, 3960, 4695, 495);
 
-    m_media->setParent(m_panelFrame);
-    m_media->setObjectName(QStringLiteral("media"));
-    placeByTwips(m_media, 120, 240, 4455, 855);
+    m_mediaPanel = new MediaPanel(*m_media, m_panelFrame);
+    m_mediaPanel->setObjectName(QStringLiteral("media"));
+    placeByTwips(m_mediaPanel, 120, 240, 4455, 855);
     m_showPlaylistLabel =
         captionLabel<ClickableLabel>(m_panelFrame, "showPlaylistLabel", QStringLiteral("Show Playlist"), navy());
     placeByTwips(m_showPlaylistLabel, 1440, 840, 1095, 210);
@@ -202,7 +203,7 @@ void MainWindow::buildControls()
     m_nowPlayingLabel->setAccessibleDescription(tr("Now playing")); // its text is what is read
     placeByTwips(m_nowPlayingLabel, 120, 120, 4455, 255);
 
-    setTabOrder(m_media, m_playlistView);
+    setTabOrder(m_mediaPanel, m_playlistView);
 }
 
 QAction *MainWindow::addMenuItem(QMenu *menu, const char *name, const QString &caption, const QKeySequence &shortcut)

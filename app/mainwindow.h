@@ -13,6 +13,7 @@
 class AboutOpener;
 class ClickableLabel;
 class MediaComponent;
+class MediaPanel;
 class Player;
 class PlaylistEditor;
 class PlaylistSession;
@@ -32,7 +33,7 @@ class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
-    // Embeds the player's media component.
+    // Shows the player's media component in a panel of its own.
     explicit MainWindow(Player &player, QWidget *parent = nullptr);
     ~MainWindow() override;
 
@@ -43,6 +44,7 @@ public:
     AboutOpener *about() const { return m_about.get(); }
     FolderWindow *folderWindow() const { return m_folderWindow; }
     MediaComponent *media() const { return m_media; }
+    MediaPanel *mediaPanel() const { return m_mediaPanel; }
 
     // Brings the window to the front, shown and unminimised.
     void raiseWindow();
@@ -86,6 +88,7 @@ private:
     int m_pressedListKey = 0; // Enter or Delete gone down in the list and not yet let go
     bool m_closed = false;
 
+    MediaPanel *m_mediaPanel;
     QFrame *m_panelFrame;
     QFrame *m_listFrame;
     QFrame *m_captionFrame;

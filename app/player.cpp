@@ -3,14 +3,17 @@
 
 #include "playback/mediacomponent.h"
 
-Player::Player(MediaComponent &media, const QString &folder, std::unique_ptr<RandomSource> random)
-    : m_media(media), m_session(folder), m_random(random ? std::move(random) : std::make_unique<DefaultRandom>()),
-      m_playback(m_session, m_media, *m_random), m_editor(m_session)
+Player::Player(std::unique_ptr<MediaComponent> media, const QString &folder, std::unique_ptr<RandomSource> random)
+    : m_media(std::move(media)), m_session(folder),
+      m_random(random ? std::move(random) : std::make_unique<DefaultRandom>()),
+      m_playback(m_session, *m_media, *m_random), m_editor(m_session)
 {
     QObject::connect(&m_playback, &PlaybackController::titleShown, &m_marquee, &NowPlayingMarquee::showSong);
     QObject::connect(&m_playback, &PlaybackController::titleCleared, &m_marquee, &NowPlayingMarquee::clear);
     QObject::connect(&m_editor, &PlaylistEditor::songOpened, &m_playback, &PlaybackController::playOpenedSong);
 }
+
+Player::~Player() = default;
 
 void playHandedIn(PlaylistEditor &editor, PlaylistSession &session, PlaybackController &playback,
                   const std::vector<QByteArray> &paths)
@@ -51,7 +54,7 @@ void Player::playHandedIn(const std::vector<QByteArray> &paths)
 
 void Player::addDropped(const std::vector<QByteArray> &paths)
 {
-    const bool idle = m_session.entryCount() == 0 && m_media.state() == MediaComponent::State::Stopped;
+    const bool idle = m_session.entryCount() == 0 && m_media->state() == MediaComponent::State::Stopped;
     if (idle)
         playHandedIn(paths);
     else

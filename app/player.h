@@ -30,11 +30,12 @@ void playHandedIn(PlaylistEditor &editor, PlaylistSession &session, PlaybackCont
 class Player
 {
 public:
-    // media is the component to play with; folder holds songs.ini; random is
-    // the run's generator (a fixed seed when none is given).
-    Player(MediaComponent &media, const QString &folder, std::unique_ptr<RandomSource> random = nullptr);
+    // media is the component to play with, owned from here on; folder holds
+    // songs.ini; random is the run's generator (a fixed seed when none is given).
+    Player(std::unique_ptr<MediaComponent> media, const QString &folder, std::unique_ptr<RandomSource> random = nullptr);
+    ~Player();
 
-    MediaComponent &media() { return m_media; }
+    MediaComponent &media() { return *m_media; }
     PlaylistSession &session() { return m_session; }
     PlaybackController &playback() { return m_playback; }
     PlaylistEditor &editor() { return m_editor; }
@@ -50,7 +51,7 @@ public:
     void addDropped(const std::vector<QByteArray> &paths);
 
 private:
-    MediaComponent &m_media;
+    std::unique_ptr<MediaComponent> m_media;
     PlaylistSession m_session;
     std::unique_ptr<RandomSource> m_random;
     PlaybackController m_playback;

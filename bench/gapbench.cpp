@@ -21,7 +21,7 @@
 #include "app/mainwindow.h"
 #include "app/player.h"
 #include "bench/residentmemory.h"
-#include "playback/mediapanel.h"
+#include "playback/mediaplayer.h"
 #include "playback/playbackcontroller.h"
 #include "playlist/playlistsession.h"
 
@@ -202,8 +202,8 @@ bool writeSongsIni(const QString &dir, const QStringList &files)
 // samples it played go to stdout.
 int playChild(const QString &dir, GstEngine::Output output, int ms, int jumpAtMs)
 {
-    auto *panel = new MediaPanel(output);
-    Player player(*panel, dir);
+    auto *media = new MediaPlayer(output);
+    Player player(std::unique_ptr<MediaComponent>(media), dir);
     MainWindow window(player);
     window.show();
     QTimer::singleShot(300, [&] {
@@ -216,7 +216,7 @@ int playChild(const QString &dir, GstEngine::Output output, int ms, int jumpAtMs
             window.playback()->startSong(PlaybackController::Caller::Intro);
         });
     QTimer::singleShot(300 + ms, [&] {
-        const QByteArray pcm = panel->engine()->captured();
+        const QByteArray pcm = media->engine().captured();
         std::fwrite(pcm.constData(), 1, size_t(pcm.size()), stdout);
         QCoreApplication::quit();
     });
@@ -384,14 +384,20 @@ int memory(bool gapless)
             return 1;
         files << QFile::encodeName(path);
     }
-    MediaPanel panel(GstEngine::Output::Silent);
+    MediaPlayer media(GstEngine::Output::Silent);
     int changes = 0;
     int index = 0;
     double atStart = 0;
     const int warm = 100, measured = 1000;
     int restarts = 0;
+    // A fresh start names its songs anew; a change with no gap keeps what stays.
+    SongSequence named;
     auto upcoming = [&] {
-        return gapless ? QList<QByteArray>{files[(index + 1) % songs], files[(index + 2) % songs]} : QList<QByteArray>{};
+        const SongSequence next = gapless ? SongSequence{{files[(index + 1) % songs], (index + 1) % songs},
+                                                         {files[(index + 2) % songs], (index + 2) % songs}}
+                                          : SongSequence{};
+        named = revisedSequence(named, next);
+        return named;
     };
     auto changed = [&] {
         index = (index + 1) % songs;
@@ -401,20 +407,23 @@ int memory(bool gapless)
             QCoreApplication::quit();
     };
     // As the controller has it: an end starts the next, a change with no gap renames what follows.
-    QObject::connect(&panel, &MediaComponent::endOfStream, [&] {
+    QObject::connect(&media, &MediaComponent::endOfStream, [&] {
         ++restarts;
         changed();
-        panel.setFileName(files[index]);
-        panel.play();
-        panel.setUpcoming(upcoming());
+        media.setFileName(files[index]);
+        media.play();
+        named.clear();
+        media.setUpcoming(upcoming());
     });
-    QObject::connect(&panel, &MediaComponent::nextStarted, [&] {
+    QObject::connect(&media, &MediaComponent::nextStarted, [&] {
         changed();
-        panel.setUpcoming(upcoming());
+        if (!named.isEmpty())
+            named.removeFirst();
+        media.setUpcoming(upcoming());
     });
-    panel.setFileName(files[0]);
-    panel.play();
-    panel.setUpcoming(upcoming());
+    media.setFileName(files[0]);
+    media.play();
+    media.setUpcoming(upcoming());
     QElapsedTimer clock;
     clock.start();
     QApplication::exec();

@@ -14,7 +14,7 @@
 #include "app/mainwindow.h"
 #include "app/player.h"
 #include "bench/residentmemory.h"
-#include "playback/mediapanel.h"
+#include "playback/mediaplayer.h"
 #include "playback/playbackcontroller.h"
 
 #include <QApplication>
@@ -53,14 +53,14 @@ int child(const QString &song, GstEngine::Output output)
     if (!list.open(QIODevice::WriteOnly) || list.write(QFile::encodeName(song) + "\r\n") < 0)
         return 1;
     list.close();
-    auto *panel = new MediaPanel(output);
-    Player player(*panel, dir.path());
+    auto *media = new MediaPlayer(output);
+    Player player(std::unique_ptr<MediaComponent>(media), dir.path());
     MainWindow window(player);
     window.show();
     QTimer::singleShot(0, &GstEngine::warmUp); // as the program does
     QElapsedTimer enter;
     double firstSound = -1;
-    QObject::connect(panel->engine(), &GstEngine::playing, [&] {
+    QObject::connect(&media->engine(), &GstEngine::playing, [&] {
         if (firstSound < 0)
             firstSound = enter.nsecsElapsed() / 1e6;
     });

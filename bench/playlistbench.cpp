@@ -2,7 +2,7 @@
 // Prints one figure a line as "name: value unit".
 #include "app/mainwindow.h"
 #include "app/player.h"
-#include "playback/mediapanel.h"
+#include "playback/mediaplayer.h"
 #include "playlist/playlisteditor.h"
 #include "playlist/playliststore.h"
 
@@ -67,8 +67,8 @@ int main(int argc, char *argv[])
     QTemporaryDir dir;
     writePlaylist(dir.path(), 10001);
 
-    auto *panel = new MediaPanel;
-    Player player(*panel, dir.path());
+    auto *media = new MediaPlayer;
+    Player player(std::unique_ptr<MediaComponent>(media), dir.path());
     MainWindow window(player);
     auto *list = window.findChild<QListView *>(QStringLiteral("playlistView"));
     window.show();

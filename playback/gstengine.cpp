@@ -2,23 +2,45 @@
 #include "playback/gstengine.h"
 
 #include "playback/gststartup.h"
+#include "playback/songfile.h"
+#include "playback/songtimeline.h"
 
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFileInfo>
-#include <QMetaObject>
 #include <QTimer>
 
 #include <gst/gst.h>
 
 #include <atomic>
-#include <cerrno>
-#include <condition_variable>
+#include <deque>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <utility>
-#include <sys/stat.h>
-#include <unistd.h>
+
+// Threads, and what each owns.
+//
+// - The main thread (Qt's event loop, which runs GLib's main context and so
+//   the bus watch) owns Private: the pipeline and its state, the opened
+//   file, the timers and every signal.
+// - playbin's streaming threads call into this file at two places only:
+//   onAboutToFinish, on the thread that has read the playing song to its
+//   end, reads the next song ahead; onSinkData (and onCaptured), on the
+//   sink's thread, numbers each song's sound as it arrives, finds its first
+//   sample and drops what must not be heard. Neither waits for the main
+//   thread: what they find reaches it as bus messages, in order with
+//   GStreamer's own.
+// - One lock, Private::lock, guards what both sides touch: the timeline
+//   (what follows, what was read ahead), the files read ahead and the
+//   captured samples. It is held only to read or change those, never across
+//   a call into GStreamer or a file operation, so no thread waits on one
+//   that is blocked. Functions that need it held take a `const Locked &`.
+// - The sink's song numbers are atomics, written on the sink's thread and
+//   read on the main thread.
+//
+// A song read ahead goes: taken from the plan (about-to-finish), noticed on
+// the main thread (QueueTakenMessage), its first sample at the sink
+// (FirstSampleMessage, with when it is due), then at that time either the
+// playing song (nextStarted()) or, when the plan no longer wants it, the
+// end of the one before (endOfStream()).
 
 namespace {
 
@@ -30,181 +52,51 @@ constexpr int HeardCheckMs = 100;
 constexpr int ReleaseAfterMs = 3000;
 // How long a song opened again to seek in it may take to be ready.
 constexpr GstClockTime ReopenWait = GST_SECOND;
-// How long a song about to end waits for the player to say what follows it.
-constexpr auto QueueWait = std::chrono::milliseconds(300);
 // Posted on the bus from the streaming threads, so they come in order with GStreamer's own.
 const char *const QueueTakenMessage = "musicplayer-queue-taken";
 const char *const FirstSampleMessage = "musicplayer-first-sample";
+const char *const LengthMessage = "musicplayer-length";
 // What Output::Capture keeps.
 const char *const CaptureCaps = "audio/x-raw,format=S16LE,channels=1,layout=interleaved";
+
+using Locked = std::unique_lock<std::mutex>;
 
 qint64 toMs(gint64 nanoseconds)
 {
     return nanoseconds / GST_MSECOND;
 }
 
-QString describe(const GError *err)
-{
-    if (err->domain == GST_RESOURCE_ERROR) {
-        switch (err->code) {
-        case GST_RESOURCE_ERROR_NOT_FOUND:
-            return QStringLiteral("The file was not found.");
-        case GST_RESOURCE_ERROR_OPEN_READ:
-        case GST_RESOURCE_ERROR_READ:
-        case GST_RESOURCE_ERROR_NOT_AUTHORIZED:
-            return QStringLiteral("The file cannot be read.");
-        case GST_RESOURCE_ERROR_OPEN_WRITE:
-        case GST_RESOURCE_ERROR_OPEN_READ_WRITE:
-        case GST_RESOURCE_ERROR_BUSY:
-        case GST_RESOURCE_ERROR_FAILED:
-            return QStringLiteral("No sound output is available.");
-        default:
-            break;
-        }
-    }
-    if (err->domain == GST_STREAM_ERROR) {
-        switch (err->code) {
-        case GST_STREAM_ERROR_TYPE_NOT_FOUND:
-        case GST_STREAM_ERROR_WRONG_TYPE:
-            return QStringLiteral("This is not an audio file.");
-        case GST_STREAM_ERROR_CODEC_NOT_FOUND:
-            return QStringLiteral("No decoder for this audio format is installed.");
-        case GST_STREAM_ERROR_DECODE:
-        case GST_STREAM_ERROR_DEMUX:
-        case GST_STREAM_ERROR_FORMAT:
-            return QStringLiteral("The file is damaged or not an audio file.");
-        default:
-            break;
-        }
-    }
-    if (err->domain == GST_CORE_ERROR && err->code == GST_CORE_ERROR_MISSING_PLUGIN)
-        return QStringLiteral("No decoder for this audio format is installed.");
-    return QString::fromUtf8(err->message);
-}
-
-// Where GStreamer's FluidSynth decoder looks for a General MIDI sound bank.
-const char *const SoundBankFolder = "/usr/share/sounds/sf2";
-
-bool isMidi(const QByteArray &path)
-{
-    const QByteArray lower = path.toLower();
-    return lower.endsWith(".mid") || lower.endsWith(".midi") || lower.endsWith(".kar");
-}
-
-bool hasSoundBank()
-{
-    const QDir folder(QString::fromLatin1(SoundBankFolder));
-    for (const QFileInfo &bank : folder.entryInfoList({QStringLiteral("*.sf2"), QStringLiteral("*.SF2")}, QDir::Files))
-        if (bank.isReadable())
-            return true;
-    return false;
-}
-
-// PulseAudio applies the volume in its server, so a long buffer there holds
-// no change back, and fed in 100 ms pieces instead of 10 ms ones the player
-// wakes about a third less often. Other sinks keep their own timing: their
-// volume is applied before the buffer.
-constexpr gint64 PulseBufferUs = 1000000;
-constexpr gint64 PulseLatencyUs = 100000;
-
-void onElementAdded(GstBin *, GstBin *, GstElement *element, gpointer)
+bool isFactory(GstElement *element, const char *name)
 {
     GstElementFactory *factory = gst_element_get_factory(element);
-    if (factory && g_strcmp0(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), "pulsesink") == 0)
-        g_object_set(element, "buffer-time", PulseBufferUs, "latency-time", PulseLatencyUs, nullptr);
+    return factory && g_strcmp0(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), name) == 0;
 }
 
-// What the sink's streaming thread sees: where each new song's first
-// sample falls in the running time, and with Output::Capture the samples.
-struct SinkWatch
+// Whether the automatic output, a bin, put a fakesink in itself: no device opened.
+bool fellBackToFakeSink(GstElement *sink)
 {
-    GstElement *playbin = nullptr;
-    bool awaitFirstBuffer = false; // only the sink's streaming thread
-    GstSegment segment{};          // likewise
-    // Numbers each song's sound as it reaches the sink; songs numbered
-    // above silenceAbove are dropped there, unheard.
-    std::atomic<quint64> songs{0};
-    std::atomic<quint64> silenceAbove{std::numeric_limits<quint64>::max()};
-    std::mutex captureLock;
-    QByteArray captured;
-    std::atomic<int> rate{0};
-};
-
-GstPadProbeReturn onSinkData(GstPad *pad, GstPadProbeInfo *info, gpointer data)
-{
-    auto *watch = static_cast<SinkWatch *>(data);
-    if (info->type & GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM) {
-        GstEvent *event = GST_PAD_PROBE_INFO_EVENT(info);
-        if (GST_EVENT_TYPE(event) == GST_EVENT_STREAM_START) {
-            watch->awaitFirstBuffer = true;
-        } else if (GST_EVENT_TYPE(event) == GST_EVENT_SEGMENT) {
-            gst_event_copy_segment(event, &watch->segment);
-        } else if (GST_EVENT_TYPE(event) == GST_EVENT_CAPS) {
-            GstCaps *caps = nullptr;
-            gst_event_parse_caps(event, &caps);
-            gint rate = 0;
-            if (caps && gst_caps_get_size(caps) > 0
-                && gst_structure_get_int(gst_caps_get_structure(caps, 0), "rate", &rate))
-                watch->rate = rate;
-        }
-        return GST_PAD_PROBE_OK;
+    if (!sink || !GST_IS_BIN(sink))
+        return false;
+    bool fake = false;
+    GstIterator *it = gst_bin_iterate_recurse(GST_BIN(sink));
+    GValue item = G_VALUE_INIT;
+    while (!fake && gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
+        fake = isFactory(GST_ELEMENT(g_value_get_object(&item)), "fakesink");
+        g_value_reset(&item);
     }
-    GstBuffer *buffer = GST_PAD_PROBE_INFO_BUFFER(info);
-    if (buffer && watch->awaitFirstBuffer) {
-        watch->awaitFirstBuffer = false;
-        ++watch->songs;
-        const guint64 at = gst_segment_to_running_time(&watch->segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer));
-        // Upstream is this song's decoder now, whatever has been read after it.
-        gint64 length = 0;
-        if (!gst_pad_peer_query_duration(pad, GST_FORMAT_TIME, &length))
-            length = 0;
-        GstStructure *s = gst_structure_new(FirstSampleMessage, "running-time", G_TYPE_UINT64, at, "duration",
-                                            G_TYPE_INT64, length, nullptr);
-        gst_element_post_message(watch->playbin, gst_message_new_application(GST_OBJECT(watch->playbin), s));
-    }
-    return watch->songs > watch->silenceAbove ? GST_PAD_PROBE_DROP : GST_PAD_PROBE_OK;
-}
-
-void onCaptured(GstElement *, GstBuffer *buffer, GstPad *, gpointer data)
-{
-    auto *watch = static_cast<SinkWatch *>(data);
-    GstMapInfo map;
-    if (!gst_buffer_map(buffer, &map, GST_MAP_READ))
-        return;
-    {
-        std::lock_guard lock(watch->captureLock);
-        watch->captured.append(reinterpret_cast<const char *>(map.data), qsizetype(map.size));
-    }
-    gst_buffer_unmap(buffer, &map);
+    g_value_unset(&item);
+    gst_iterator_free(it);
+    return fake;
 }
 
 } // namespace
 
-void GstEngine::warmUp()
-{
-    warmUpGStreamer();
-}
-
-QString GstEngine::unplayableReason(const QByteArray &path)
-{
-    // Checked on the raw bytes: the name is never re-encoded.
-    struct stat st;
-    if (::stat(path.constData(), &st) != 0)
-        return errno == ENOENT || errno == ENOTDIR ? QStringLiteral("The file was not found.")
-                                                   : QStringLiteral("The file cannot be read.");
-    if (!S_ISREG(st.st_mode))
-        return QStringLiteral("This is not an audio file.");
-    if (::access(path.constData(), R_OK) != 0)
-        return QStringLiteral("The file cannot be read.");
-    // Without a sound bank the MIDI decoder has nothing to play with.
-    if (isMidi(path) && !hasSoundBank())
-        return QStringLiteral("No General MIDI sound bank is installed (for example the package timgm6mb-soundfont).");
-    return QString();
-}
-
 struct GstEngine::Private
 {
-    Output output = Output::Automatic;
+    explicit Private(GstEngine *engine, Output kind) : q(engine), output(kind) {}
+
+    GstEngine *q;
+    const Output output;
     GstElement *playbin = nullptr;
     GstElement *sink = nullptr;
     GstBus *bus = nullptr;
@@ -217,68 +109,85 @@ struct GstEngine::Private
     // What this opening found no decoder for: audio, or only something else.
     bool missingAudioDecoder = false;
     bool missingOtherDecoder = false;
+    bool openingSampleSeen = false; // the opened file's own first sample is no song change
+    bool silentFallback = false;    // the automatic output found no device: a new one is tried next time
     QMap<QString, QString> tags;
-    QTimer heardCheck;
     // Counts openings, so an error queued for one is dropped once another began.
     quint64 opening = 0;
-    SinkWatch watch;
-
-    // The queue, shared with the streaming thread that asks for it.
-    std::mutex queueLock;
-    std::condition_variable queueReady;
-    QByteArray queued;          // what the next about-to-finish switches to
-    QByteArray taken;           // what the last one switched to
-    bool queueExpected = false; // the player has yet to say what follows
-    bool stopping = false;
-
-    // Main thread: the songs switched to, in order, until each one's first
-    // sample is heard (more than one only when songs are shorter than what
-    // the sink holds), with their tags, and when each is due.
-    struct PendingSong
-    {
-        QByteArray path;
-        QMap<QString, QString> tags;
-        qint64 durationMs = 0; // 0 while unknown
-    };
-    QList<PendingSong> pending;
-    QList<qint64> dueMs; // in played time
-    bool openingSampleSeen = false; // the opened file's own first sample is no song change
-    quint64 playingSong = 0;        // the number the sink gives the playing song's sound
-    quint64 halts = 0;              // counts stops, so an error held back is dropped after one
-    bool pendingStale = false;
-    qint64 positionAtTake = 0;
-    qint64 takeAtMs = 0; // in played time
-    // Played time: the wall clock less every pause, as the pipeline's clock runs.
-    QElapsedTimer clock;
-    qint64 pausedMs = 0;
-    qint64 pausedSince = -1;
-    qint64 playedMs() const
-    {
-        return clock.elapsed() - pausedMs - (pausedSince >= 0 ? clock.elapsed() - pausedSince : 0);
-    }
-    void startCommitTimer()
-    {
-        if (!dueMs.isEmpty() && pausedSince < 0)
-            commitTimer.start(int(qMax<qint64>(0, dueMs.first() - playedMs())));
-    }
-    QTimer commitTimer;
+    quint64 halts = 0;       // counts stops, so an error held back is dropped after one
+    quint64 playingSong = 0; // the number the sink gives the playing song's sound
+    QTimer heardCheck;
+    QTimer arrival; // the next song read ahead is due
     QTimer release;
+    SteadyClock clock;
+
+    // Under lock.
+    std::mutex lock;
+    SongTimeline timeline{clock};
+    std::deque<SongFile> files; // the opened song's, then one for each song read ahead
+    bool readingAhead = false;  // false while stopped or stopping
+    QByteArray captured;
+
+    // The sink's thread only.
+    bool awaitFirstBuffer = false;
+    bool lengthUnknown = false; // asked again at each buffer of the song until its decoder knows
+    GstSegment segment{};
+    // Numbers each song's sound as it reaches the sink; songs numbered
+    // above silenceAbove are dropped there, unheard.
+    std::atomic<quint64> songs{0};
+    std::atomic<quint64> silenceAbove{std::numeric_limits<quint64>::max()};
+    std::atomic<int> rate{0};
+    std::atomic<bool> outputIsFallback{false};
+
+    // Streaming threads.
+    static void onAboutToFinish(GstElement *playbin, gpointer self);
+    static GstPadProbeReturn onSinkData(GstPad *pad, GstPadProbeInfo *info, gpointer self);
+    static void onCaptured(GstElement *, GstBuffer *buffer, GstPad *, gpointer self);
+    void readNextAhead(GstElement *playbin);
+
+    // Main thread.
+    bool ensurePipeline();
+    GstElement *makeSink();
+    void installSink();
+    void openSong(std::shared_ptr<SongFile> song);
+    void setState(State next);
+    void halt(bool release);
+    void resetPipeline(GstState target);
+    void reopenAt(qint64 ms);
+    void fail(const QString &message);
+    void resetOpening();
+    void checkHeard(qint64 position);
+    qint64 queriedPosition() const;
+    void scheduleArrival();
+    void arriveDue();
+    // The songs read ahead whose start came before an end or an error; false
+    // when one was not wanted and the playing song ended there.
+    bool arriveAll();
+    bool arrived(const std::optional<SongTimeline::Arrival> &arrival);
+    void startArrived(const TakenSong &taken);
+
+    static int onBusMessage(GstBus *bus, GstMessage *message, gpointer self);
+    void onEndOfStream();
+    void onError(GstMessage *message);
+    void reportError(GstMessage *message);
+    void onStateChanged(GstMessage *message);
+    void onTags(GstMessage *message);
+    void onElementMessage(GstMessage *message);
+    void onDurationKnown();
+    void onApplicationMessage(GstMessage *message);
+    void onFirstSample(qint64 runningTimeNs, qint64 durationNs);
+    void onLengthKnown(quint64 song, qint64 ms);
+    bool readAheadEmpty(const Locked &) const { return timeline.readAhead().isEmpty(); }
 };
 
-GstEngine::GstEngine(Output output, QObject *parent) : QObject(parent), d(std::make_unique<Private>())
+GstEngine::GstEngine(Output output, QObject *parent) : QObject(parent), d(std::make_unique<Private>(this, output))
 {
-    d->output = output;
+    qRegisterMetaType<UpcomingSong>();
     d->heardCheck.setInterval(HeardCheckMs);
-    connect(&d->heardCheck, &QTimer::timeout, this, [this] { checkHeard(position()); });
-    d->commitTimer.setSingleShot(true);
-    d->commitTimer.setTimerType(Qt::PreciseTimer);
-    connect(&d->commitTimer, &QTimer::timeout, this, [this] {
-        if (!d->dueMs.isEmpty())
-            d->dueMs.removeFirst();
-        commitPending();
-        d->startCommitTimer();
-    });
-    d->clock.start();
+    connect(&d->heardCheck, &QTimer::timeout, this, [this] { d->checkHeard(position()); });
+    d->arrival.setSingleShot(true);
+    d->arrival.setTimerType(Qt::PreciseTimer);
+    connect(&d->arrival, &QTimer::timeout, this, [this] { d->arriveDue(); });
     d->release.setSingleShot(true);
     d->release.setInterval(ReleaseAfterMs);
     connect(&d->release, &QTimer::timeout, this, [this] {
@@ -287,68 +196,164 @@ GstEngine::GstEngine(Output output, QObject *parent) : QObject(parent), d(std::m
     });
 }
 
-void GstEngine::checkHeard(qint64 position)
-{
-    if (d->heard || position < HeardMs)
-        return;
-    d->heard = true;
-    d->heardCheck.stop();
-    emit heard();
-}
-
 GstEngine::~GstEngine()
 {
-    {
-        std::lock_guard lock(d->queueLock);
-        d->stopping = true;
-    }
-    d->queueReady.notify_all();
     if (d->playbin) {
-        gst_element_set_state(d->playbin, GST_STATE_NULL);
+        d->resetPipeline(GST_STATE_NULL);
         gst_bus_remove_watch(d->bus);
         gst_object_unref(d->bus);
         gst_object_unref(d->playbin);
     }
 }
 
-bool GstEngine::ensurePipeline()
+void GstEngine::warmUp()
 {
-    if (d->playbin)
+    warmUpGStreamer();
+}
+
+// The streaming threads
+
+void GstEngine::Private::onAboutToFinish(GstElement *playbin, gpointer self)
+{
+    static_cast<Private *>(self)->readNextAhead(playbin);
+}
+
+void GstEngine::Private::readNextAhead(GstElement *playbin)
+{
+    // The playing song has been read to its end. What follows is already
+    // known: no need to ask the main thread.
+    std::optional<UpcomingSong> next;
+    {
+        Locked locked(lock);
+        if (readingAhead && !outputIsFallback)
+            next = timeline.nextToTake();
+    }
+    if (!next)
+        return;
+    QString reason;
+    SongFile song = SongFile::open(next->path, &reason);
+    const QByteArray uri = song.uri();
+    {
+        Locked locked(lock);
+        if (!song.isOpen()) {
+            // The end comes as such; its own opening then says why it fails.
+            timeline.closePlan();
+            return;
+        }
+        if (!readingAhead || !timeline.take(*next))
+            return; // stopped or changed meanwhile: the end starts what follows now
+        files.push_back(std::move(song));
+    }
+    g_object_set(playbin, "uri", uri.constData(), nullptr);
+    gst_element_post_message(playbin, gst_message_new_application(GST_OBJECT(playbin),
+                                                                  gst_structure_new_empty(QueueTakenMessage)));
+}
+
+GstPadProbeReturn GstEngine::Private::onSinkData(GstPad *pad, GstPadProbeInfo *info, gpointer self)
+{
+    auto *d = static_cast<Private *>(self);
+    if (info->type & GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM) {
+        GstEvent *event = GST_PAD_PROBE_INFO_EVENT(info);
+        if (GST_EVENT_TYPE(event) == GST_EVENT_STREAM_START) {
+            d->awaitFirstBuffer = true;
+        } else if (GST_EVENT_TYPE(event) == GST_EVENT_SEGMENT) {
+            gst_event_copy_segment(event, &d->segment);
+        } else if (GST_EVENT_TYPE(event) == GST_EVENT_CAPS) {
+            GstCaps *caps = nullptr;
+            gst_event_parse_caps(event, &caps);
+            gint rate = 0;
+            if (caps && gst_caps_get_size(caps) > 0
+                && gst_structure_get_int(gst_caps_get_structure(caps, 0), "rate", &rate))
+                d->rate = rate;
+        }
+        return GST_PAD_PROBE_OK;
+    }
+    GstBuffer *buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+    if (!buffer)
+        return GST_PAD_PROBE_OK;
+    // Upstream is this song's decoder now, whatever has been read after it.
+    gint64 length = 0;
+    if (d->awaitFirstBuffer || d->lengthUnknown) {
+        if (!gst_pad_peer_query_duration(pad, GST_FORMAT_TIME, &length) || length < 0)
+            length = 0;
+    }
+    if (d->awaitFirstBuffer) {
+        d->awaitFirstBuffer = false;
+        d->lengthUnknown = length == 0;
+        ++d->songs;
+        const guint64 at = gst_segment_to_running_time(&d->segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer));
+        GstStructure *s = gst_structure_new(FirstSampleMessage, "running-time", G_TYPE_UINT64, at, "duration",
+                                            G_TYPE_INT64, length, nullptr);
+        gst_element_post_message(d->playbin, gst_message_new_application(GST_OBJECT(d->playbin), s));
+    } else if (d->lengthUnknown && length > 0) {
+        // A busy decoder may know the length only after its first buffer.
+        d->lengthUnknown = false;
+        GstStructure *s = gst_structure_new(LengthMessage, "song", G_TYPE_UINT64, quint64(d->songs), "duration",
+                                            G_TYPE_INT64, length, nullptr);
+        gst_element_post_message(d->playbin, gst_message_new_application(GST_OBJECT(d->playbin), s));
+    }
+    return d->songs > d->silenceAbove ? GST_PAD_PROBE_DROP : GST_PAD_PROBE_OK;
+}
+
+void GstEngine::Private::onCaptured(GstElement *, GstBuffer *buffer, GstPad *, gpointer self)
+{
+    auto *d = static_cast<Private *>(self);
+    GstMapInfo map;
+    if (!gst_buffer_map(buffer, &map, GST_MAP_READ))
+        return;
+    {
+        Locked locked(d->lock);
+        d->captured.append(reinterpret_cast<const char *>(map.data), qsizetype(map.size));
+    }
+    gst_buffer_unmap(buffer, &map);
+}
+
+// The pipeline
+
+bool GstEngine::Private::ensurePipeline()
+{
+    if (playbin)
         return true;
     if (!startGStreamer())
         return false;
-    d->playbin = gst_element_factory_make("playbin", nullptr);
-    if (!d->playbin)
+    playbin = gst_element_factory_make("playbin", nullptr);
+    if (!playbin)
         return false;
-    gst_object_ref_sink(d->playbin);
-    g_object_set(d->playbin, "flags", PlayFlagAudio | PlayFlagSoftVolume, "volume", d->volume, nullptr);
-    d->watch.playbin = d->playbin;
-    // Our own sink, so that a fallback to no output can be seen inside it.
-    d->sink = makeSink();
-    if (d->sink) {
-        if (GstPad *pad = gst_element_get_static_pad(d->sink, "sink")) {
-            gst_pad_add_probe(pad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
-                              onSinkData, &d->watch, nullptr);
-            gst_object_unref(pad);
-        }
-        g_object_set(d->playbin, "audio-sink", d->sink, nullptr); // playbin takes the floating ref
-    }
-    g_signal_connect(d->playbin, "deep-element-added", G_CALLBACK(onElementAdded), nullptr);
-    g_signal_connect(d->playbin, "about-to-finish", G_CALLBACK(&GstEngine::onAboutToFinish), this);
-    d->bus = gst_element_get_bus(d->playbin);
-    gst_bus_add_watch(d->bus, &GstEngine::onBusMessage, this);
+    gst_object_ref_sink(playbin);
+    g_object_set(playbin, "flags", PlayFlagAudio | PlayFlagSoftVolume, "volume", volume, nullptr);
+    installSink();
+    tuneOutputs(playbin);
+    g_signal_connect(playbin, "about-to-finish", G_CALLBACK(&Private::onAboutToFinish), this);
+    bus = gst_element_get_bus(playbin);
+    gst_bus_add_watch(bus, &Private::onBusMessage, this);
     return true;
 }
 
-GstElement *GstEngine::makeSink()
+void GstEngine::Private::installSink()
 {
-    if (d->output == Output::Automatic)
+    // Our own sink, so that a fallback to no output can be seen inside it.
+    sink = makeSink();
+    outputIsFallback = false;
+    silentFallback = false;
+    if (!sink)
+        return;
+    if (GstPad *pad = gst_element_get_static_pad(sink, "sink")) {
+        gst_pad_add_probe(pad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+                          &Private::onSinkData, this, nullptr);
+        gst_object_unref(pad);
+    }
+    g_object_set(playbin, "audio-sink", sink, nullptr); // playbin takes the floating ref
+}
+
+GstElement *GstEngine::Private::makeSink()
+{
+    if (output == Output::Automatic)
         return gst_element_factory_make("autoaudiosink", nullptr);
     GstElement *fake = gst_element_factory_make("fakesink", nullptr);
     if (!fake)
         return nullptr;
     g_object_set(fake, "sync", TRUE, nullptr);
-    if (d->output == Output::Silent)
+    if (output == Output::Silent)
         return fake;
     // Capture: the same, in one format, handing each buffer over as it plays.
     GstElement *bin = gst_bin_new(nullptr);
@@ -357,7 +362,7 @@ GstElement *GstEngine::makeSink()
     g_object_set(filter, "caps", caps, nullptr);
     gst_caps_unref(caps);
     g_object_set(fake, "signal-handoffs", TRUE, nullptr);
-    g_signal_connect(fake, "handoff", G_CALLBACK(onCaptured), &d->watch);
+    g_signal_connect(fake, "handoff", G_CALLBACK(&Private::onCaptured), this);
     gst_bin_add_many(GST_BIN(bin), filter, fake, nullptr);
     gst_element_link(filter, fake);
     GstPad *pad = gst_element_get_static_pad(filter, "sink");
@@ -378,15 +383,15 @@ QByteArray GstEngine::file() const
     return d->file;
 }
 
-void GstEngine::resetOpening()
+void GstEngine::Private::resetOpening()
 {
-    d->duration = 0;
-    d->started = false;
-    d->heard = false;
-    d->missingAudioDecoder = d->missingOtherDecoder = false;
-    if (!d->tags.isEmpty()) {
-        d->tags.clear();
-        emit tagsChanged();
+    duration = 0;
+    started = false;
+    heard = false;
+    missingAudioDecoder = missingOtherDecoder = false;
+    if (!tags.isEmpty()) {
+        tags.clear();
+        emit q->tagsChanged();
     }
 }
 
@@ -395,263 +400,293 @@ void GstEngine::play()
     if (d->state == State::Playing || d->file.isEmpty())
         return;
     if (d->state == State::Paused) {
-        gst_element_set_state(d->playbin, GST_STATE_PLAYING);
-        d->pausedMs += d->clock.elapsed() - d->pausedSince;
-        d->pausedSince = -1;
-        d->startCommitTimer(); // a song readied ahead is still due when its sound is
-        setState(State::Playing);
+        if (d->playbin)
+            gst_element_set_state(d->playbin, GST_STATE_PLAYING);
+        {
+            Locked locked(d->lock);
+            d->timeline.resume();
+        }
+        d->scheduleArrival(); // a song read ahead is still due when its sound is
+        d->setState(State::Playing);
         return;
     }
-    ++d->opening;
+    const quint64 opening = ++d->opening;
     d->release.stop();
-    if (const QString reason = unplayableReason(d->file); !reason.isEmpty()) {
-        fail(reason);
+    QString reason;
+    auto song = std::make_shared<SongFile>(SongFile::open(d->file, &reason));
+    if (!song->isOpen()) {
+        d->fail(reason);
         return;
     }
+    {
+        Locked locked(d->lock);
+        d->timeline.open();
+    }
+    d->setState(State::Playing);
+    // The first start of a run may still be under way on its own thread.
+    whenGStreamerStarted(this, [this, opening, song](bool) {
+        if (opening == d->opening && d->state != State::Stopped)
+            d->openSong(song);
+    });
+}
+
+void GstEngine::Private::openSong(std::shared_ptr<SongFile> song)
+{
     if (!ensurePipeline()) {
         fail(QStringLiteral("The audio system (GStreamer playbin) is not available."));
         return;
     }
-    GError *err = nullptr;
-    gchar *uri = g_filename_to_uri(d->file.constData(), nullptr, &err);
-    if (!uri) {
-        fail(err ? QString::fromUtf8(err->message) : QStringLiteral("The file name is not valid."));
-        g_clear_error(&err);
-        return;
+    if (silentFallback) {
+        // Played silently last time: the sound server may be back.
+        gst_element_set_state(playbin, GST_STATE_NULL);
+        installSink();
     }
-    g_object_set(d->playbin, "uri", uri, nullptr);
-    g_free(uri);
+    g_object_set(playbin, "uri", song->uri().constData(), nullptr);
     resetOpening();
-    d->openingSampleSeen = false;
-    d->playingSong = d->watch.songs + 1; // the sink is flushed: the opening's sound comes next
+    openingSampleSeen = false;
+    playingSong = songs + 1; // the sink is flushed: the opening's sound comes next
     {
-        // The player says what follows right after this play().
-        std::lock_guard lock(d->queueLock);
-        d->queued.clear();
-        d->queueExpected = true;
+        Locked locked(lock);
+        files.push_back(std::move(*song));
+        readingAhead = true;
     }
-    setState(State::Playing);
     // A refusal here is told on the bus, with its reason, and reported from there.
-    gst_element_set_state(d->playbin, GST_STATE_PLAYING);
+    gst_element_set_state(playbin, state == State::Paused ? GST_STATE_PAUSED : GST_STATE_PLAYING);
 }
 
 void GstEngine::pause()
 {
     if (d->state != State::Playing)
         return;
-    gst_element_set_state(d->playbin, GST_STATE_PAUSED);
-    d->pausedSince = d->clock.elapsed();
-    d->commitTimer.stop();
-    setState(State::Paused);
+    if (d->playbin)
+        gst_element_set_state(d->playbin, GST_STATE_PAUSED);
+    {
+        Locked locked(d->lock);
+        d->timeline.pause();
+    }
+    d->arrival.stop();
+    d->setState(State::Paused);
 }
 
 void GstEngine::stop()
 {
-    halt(false);
+    d->halt(false);
 }
 
-void GstEngine::halt(bool release)
+void GstEngine::Private::halt(bool releaseOutput)
 {
     // Ready, not down to nothing: playbin rebuilds its audio chain at each
     // start from nothing and keeps the old one. The sound device is let go
     // once the player has stayed stopped a while. After an error, down to
     // nothing: a decoder's thread may still be failing, and only that joins
     // it before the next song.
-    resetPipeline(release ? GST_STATE_NULL : GST_STATE_READY);
-    if (d->pausedSince >= 0) {
-        d->pausedMs += d->clock.elapsed() - d->pausedSince;
-        d->pausedSince = -1;
+    resetPipeline(releaseOutput ? GST_STATE_NULL : GST_STATE_READY);
+    {
+        Locked locked(lock);
+        timeline.resume();
+        timeline.open();
     }
-    if (d->playbin)
-        d->release.start();
-    d->duration = 0;
+    if (playbin)
+        release.start();
+    duration = 0;
     setState(State::Stopped);
 }
 
-void GstEngine::resetPipeline(int target)
+void GstEngine::Private::resetPipeline(GstState target)
 {
-    ++d->halts;
+    ++halts;
     {
-        // A song about to end stops waiting for what follows it.
-        std::lock_guard lock(d->queueLock);
-        d->stopping = true;
-        d->queued.clear();
-        d->queueExpected = false;
+        Locked locked(lock);
+        readingAhead = false;
     }
-    d->queueReady.notify_all();
-    if (d->playbin) {
-        gst_element_set_state(d->playbin, GstState(target));
-        gst_bus_set_flushing(d->bus, TRUE); // what the stopped song said is dropped
-        gst_bus_set_flushing(d->bus, FALSE);
+    if (playbin) {
+        gst_element_set_state(playbin, target);
+        gst_bus_set_flushing(bus, TRUE); // what the stopped song said is dropped
+        gst_bus_set_flushing(bus, FALSE);
     }
+    std::deque<SongFile> closing;
     {
-        std::lock_guard lock(d->queueLock);
-        d->stopping = false;
+        Locked locked(lock);
+        closing.swap(files);
     }
-    d->pending.clear();
-    d->dueMs.clear();
-    d->pendingStale = false;
-    d->watch.silenceAbove = std::numeric_limits<quint64>::max();
-    d->commitTimer.stop();
+    silenceAbove = std::numeric_limits<quint64>::max();
+    arrival.stop();
 }
 
-void GstEngine::reopenAt(qint64 ms)
+void GstEngine::Private::reopenAt(qint64 ms)
 {
     // The next song is read ahead already, past this one's end: this one is
-    // opened again where it is to go on, with the same song to follow.
-    const QByteArray next = d->pendingStale ? QByteArray() : d->pending.first().path;
-    resetPipeline(GST_STATE_READY);
-    gchar *uri = g_filename_to_uri(d->file.constData(), nullptr, nullptr);
-    if (!uri)
+    // opened again where it is to go on, and what follows is read again.
+    QString reason;
+    SongFile song = SongFile::open(file, &reason);
+    if (!song.isOpen()) {
+        fail(reason);
         return;
-    g_object_set(d->playbin, "uri", uri, nullptr);
-    g_free(uri);
-    d->openingSampleSeen = false;
-    d->playingSong = d->watch.songs + 1;
-    {
-        std::lock_guard lock(d->queueLock);
-        d->queued = next;
     }
-    gst_element_set_state(d->playbin, GST_STATE_PAUSED);
-    gst_element_get_state(d->playbin, nullptr, nullptr, ReopenWait); // prerolled, so the seek takes
-    gst_element_seek_simple(d->playbin, GST_FORMAT_TIME, GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT),
+    resetPipeline(GST_STATE_READY);
+    g_object_set(playbin, "uri", song.uri().constData(), nullptr);
+    openingSampleSeen = false;
+    playingSong = songs + 1;
+    {
+        Locked locked(lock);
+        timeline.reopen();
+        files.push_back(std::move(song));
+        readingAhead = true;
+    }
+    gst_element_set_state(playbin, GST_STATE_PAUSED);
+    gst_element_get_state(playbin, nullptr, nullptr, ReopenWait); // prerolled, so the seek takes
+    gst_element_seek_simple(playbin, GST_FORMAT_TIME, GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT),
                             qMax<qint64>(0, ms) * GST_MSECOND);
-    if (d->state == State::Playing)
-        gst_element_set_state(d->playbin, GST_STATE_PLAYING);
+    if (state == State::Playing)
+        gst_element_set_state(playbin, GST_STATE_PLAYING);
 }
 
-bool GstEngine::setQueued(const QByteArray &path)
+// What follows
+
+void GstEngine::setSequence(const SongSequence &songs)
 {
-    const bool playable = path.isEmpty() || GstEngine::unplayableReason(path).isEmpty();
+    qsizetype wanted = 0;
+    qsizetype readAhead = 0;
     {
-        std::lock_guard lock(d->queueLock);
-        d->queued = playable ? path : QByteArray();
-        d->queueExpected = false;
+        Locked locked(d->lock);
+        wanted = d->timeline.setPlan(songs);
+        readAhead = d->timeline.readAhead().size();
     }
-    d->queueReady.notify_all();
-    return playable;
+    // What of a stale song has not reached the sink yet never does; what has
+    // is cut when its first sample is due.
+    if (wanted < readAhead)
+        d->silenceAbove = d->playingSong + quint64(wanted);
 }
 
-QList<QByteArray> GstEngine::pending() const
+QList<QByteArray> GstEngine::readAhead() const
 {
     QList<QByteArray> paths;
-    for (const Private::PendingSong &song : std::as_const(d->pending))
-        paths << song.path;
+    Locked locked(d->lock);
+    for (const TakenSong &taken : d->timeline.readAhead())
+        paths << taken.song.path;
     return paths;
 }
 
-void GstEngine::dropPending()
-{
-    if (d->pending.isEmpty())
-        return;
-    d->pendingStale = true;
-    // What of it has not reached the sink yet never does; what has is cut
-    // when its first sample is due.
-    d->watch.silenceAbove = d->playingSong;
-}
-
-void GstEngine::onAboutToFinish(GstElement *playbin, void *self)
-{
-    // On a streaming thread: the playing song has been read to its end.
-    Private *d = static_cast<GstEngine *>(self)->d.get();
-    QByteArray next;
-    {
-        std::unique_lock lock(d->queueLock);
-        d->queueReady.wait_for(lock, QueueWait, [d] { return !d->queueExpected || d->stopping; });
-        if (d->stopping || d->queued.isEmpty())
-            return;
-        next = std::exchange(d->queued, QByteArray());
-        d->taken = next;
-        d->queueExpected = true; // what follows this one
-    }
-    gchar *uri = g_filename_to_uri(next.constData(), nullptr, nullptr);
-    if (!uri)
-        return;
-    g_object_set(playbin, "uri", uri, nullptr);
-    g_free(uri);
-    gst_element_post_message(playbin, gst_message_new_application(GST_OBJECT(playbin),
-                                                                  gst_structure_new_empty(QueueTakenMessage)));
-}
-
-void GstEngine::onQueueTaken(const QByteArray &path)
-{
-    if (d->pending.isEmpty()) {
-        d->positionAtTake = position();
-        d->takeAtMs = d->playedMs();
-    }
-    d->pending.append({path, {}, 0});
-    emit queuedTaken();
-}
-
-void GstEngine::onFirstSample(qint64 runningTimeNs, qint64 durationNs)
+void GstEngine::Private::onFirstSample(qint64 runningTimeNs, qint64 durationNs)
 {
     // A song read at once is taken before its own first sample reaches the sink.
-    if (!std::exchange(d->openingSampleSeen, true) || d->pending.isEmpty())
+    if (!std::exchange(openingSampleSeen, true))
         return;
-    if (d->dueMs.size() < d->pending.size() && durationNs > 0)
-        d->pending[d->dueMs.size()].durationMs = toMs(durationNs);
     // Heard when the pipeline's clock reaches its running time.
     qint64 nowNs = runningTimeNs;
-    if (d->state == State::Paused) {
-        nowNs = qint64(gst_element_get_start_time(d->playbin)); // where the pause holds it
-    } else if (GstClock *clock = gst_element_get_clock(d->playbin)) {
-        nowNs = qint64(gst_clock_get_time(clock)) - qint64(gst_element_get_base_time(d->playbin));
-        gst_object_unref(clock);
+    if (state == State::Paused) {
+        nowNs = qint64(gst_element_get_start_time(playbin)); // where the pause holds it
+    } else if (GstClock *pipelineClock = gst_element_get_clock(playbin)) {
+        nowNs = qint64(gst_clock_get_time(pipelineClock)) - qint64(gst_element_get_base_time(playbin));
+        gst_object_unref(pipelineClock);
     }
-    d->dueMs << d->playedMs() + qMax<qint64>(0, runningTimeNs - nowNs) / GST_MSECOND;
-    if (!d->commitTimer.isActive())
-        d->startCommitTimer();
+    {
+        Locked locked(lock);
+        timeline.firstSampleDue(qMax<qint64>(0, runningTimeNs - nowNs) / GST_MSECOND, toMs(durationNs));
+    }
+    scheduleArrival();
 }
 
-void GstEngine::commitPending()
+void GstEngine::Private::scheduleArrival()
 {
-    d->commitTimer.stop();
-    if (d->pending.isEmpty())
-        return;
-    if (d->pendingStale) {
+    qint64 ms = -1;
+    {
+        Locked locked(lock);
+        ms = timeline.msUntilDue();
+    }
+    if (ms >= 0)
+        arrival.start(int(ms));
+}
+
+void GstEngine::Private::arriveDue()
+{
+    for (;;) {
+        std::optional<SongTimeline::Arrival> next;
+        {
+            Locked locked(lock);
+            next = timeline.arrive(true);
+        }
+        if (!next)
+            break;
+        if (!arrived(next))
+            return;
+    }
+    scheduleArrival();
+}
+
+bool GstEngine::Private::arriveAll()
+{
+    for (;;) {
+        std::optional<SongTimeline::Arrival> next;
+        {
+            Locked locked(lock);
+            next = timeline.arrive(false);
+        }
+        if (!next)
+            return true;
+        if (!arrived(next))
+            return false;
+    }
+}
+
+bool GstEngine::Private::arrived(const std::optional<SongTimeline::Arrival> &next)
+{
+    if (!next->wanted) {
         // Nothing of it is heard: the playing song ends here.
-        stop();
-        emit endOfStream();
-        return;
+        halt(false);
+        emit q->endOfStream();
+        return false;
     }
-    const Private::PendingSong song = d->pending.takeFirst();
-    d->file = song.path;
-    d->tags = song.tags;
-    ++d->opening;
-    ++d->playingSong;
-    d->duration = song.durationMs;
-    d->heard = false;
-    d->missingAudioDecoder = d->missingOtherDecoder = false;
-    d->positionAtTake = 0;
-    d->takeAtMs = d->playedMs();
-    d->heardCheck.start();
-    emit nextStarted();
-    emit tagsChanged();
-    emit durationChanged(d->duration);
+    startArrived(next->taken);
+    return true;
 }
 
-qint64 GstEngine::estimatedPosition() const
+void GstEngine::Private::startArrived(const TakenSong &taken)
 {
-    // The sink may already hold the next song's start: the playing one is
-    // followed by the clock until its end.
-    const qint64 at = d->positionAtTake + d->playedMs() - d->takeAtMs;
-    return d->duration > 0 ? qMin(at, d->duration) : at;
+    std::optional<SongFile> done; // the song before is read no more
+    {
+        Locked locked(lock);
+        if (files.size() > 1) {
+            done.emplace(std::move(files.front()));
+            files.pop_front();
+        }
+    }
+    file = taken.song.path;
+    tags = taken.tags;
+    ++opening;
+    ++playingSong;
+    duration = taken.durationMs;
+    heard = false;
+    missingAudioDecoder = missingOtherDecoder = false;
+    heardCheck.start();
+    emit q->nextStarted(taken.song);
+    emit q->tagsChanged();
+    emit q->durationChanged(duration);
 }
+
+// What the player shows
 
 GstEngine::State GstEngine::state() const
 {
     return d->state;
 }
 
-qint64 GstEngine::position() const
+qint64 GstEngine::Private::queriedPosition() const
 {
-    if (!d->pending.isEmpty())
-        return estimatedPosition();
     gint64 pos = 0;
-    if (d->state == State::Stopped || !d->playbin
-        || !gst_element_query_position(d->playbin, GST_FORMAT_TIME, &pos) || pos < 0)
+    if (state == State::Stopped || !playbin || !gst_element_query_position(playbin, GST_FORMAT_TIME, &pos) || pos < 0)
         return 0;
     return toMs(pos);
+}
+
+qint64 GstEngine::position() const
+{
+    {
+        Locked locked(d->lock);
+        if (d->timeline.estimatesPosition())
+            return d->timeline.estimatedPosition(d->duration);
+    }
+    return d->queriedPosition();
 }
 
 qint64 GstEngine::duration() const
@@ -663,12 +698,16 @@ void GstEngine::seek(qint64 ms)
 {
     if (d->state == State::Stopped || !d->playbin)
         return;
-    if (!d->pending.isEmpty()) {
-        reopenAt(ms);
+    bool readAhead = false;
+    {
+        Locked locked(d->lock);
+        readAhead = !d->readAheadEmpty(locked);
+    }
+    if (readAhead) {
+        d->reopenAt(ms);
         return;
     }
-    gst_element_seek_simple(d->playbin, GST_FORMAT_TIME,
-                            GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT),
+    gst_element_seek_simple(d->playbin, GST_FORMAT_TIME, GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT),
                             qMax<qint64>(0, ms) * GST_MSECOND);
 }
 
@@ -691,207 +730,230 @@ QMap<QString, QString> GstEngine::tags() const
 
 QByteArray GstEngine::captured() const
 {
-    std::lock_guard lock(d->watch.captureLock);
-    return d->watch.captured;
+    Locked locked(d->lock);
+    return d->captured;
 }
 
 int GstEngine::capturedRate() const
 {
-    return d->output == Output::Capture ? d->watch.rate.load() : 0;
+    return d->output == Output::Capture ? d->rate.load() : 0;
 }
 
-void GstEngine::setState(State state)
+void GstEngine::Private::setState(State next)
 {
-    if (d->state == state)
+    if (state == next)
         return;
-    d->state = state;
-    if (state == State::Playing && !d->heard)
-        d->heardCheck.start();
+    state = next;
+    if (state == State::Playing && !heard)
+        heardCheck.start();
     else
-        d->heardCheck.stop();
-    emit stateChanged(state);
+        heardCheck.stop();
+    emit q->stateChanged(state);
 }
 
-void GstEngine::fail(const QString &message)
+void GstEngine::Private::checkHeard(qint64 position)
 {
-    qCInfo(lcEngine).noquote() << "cannot open" << QString::fromLocal8Bit(d->file) << ":" << message;
-    stop();
+    if (heard || position < HeardMs)
+        return;
+    heard = true;
+    heardCheck.stop();
+    emit q->heard();
+}
+
+void GstEngine::Private::fail(const QString &message)
+{
+    qCInfo(lcEngine).noquote() << "cannot open" << QString::fromLocal8Bit(file) << ":" << message;
+    q->stop();
     // Never from inside play(): the caller's handler runs to its end first.
     // By then another file may have been opened; this error is not its own.
-    const quint64 opening = d->opening;
     QMetaObject::invokeMethod(
-        this,
-        [this, message, opening] {
-            if (opening == d->opening)
-                emit error(message);
+        q,
+        [this, message, failed = opening] {
+            if (failed == opening)
+                emit q->error(message);
         },
         Qt::QueuedConnection);
 }
 
-bool GstEngine::fellBackToFakeSink() const
-{
-    // autoaudiosink puts a fakesink inside itself when no device opens.
-    if (d->output != Output::Automatic || !d->sink || !GST_IS_BIN(d->sink))
-        return false;
-    bool fake = false;
-    GstIterator *it = gst_bin_iterate_recurse(GST_BIN(d->sink));
-    GValue item = G_VALUE_INIT;
-    while (!fake && gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
-        auto *element = GST_ELEMENT(g_value_get_object(&item));
-        GstElementFactory *factory = gst_element_get_factory(element);
-        fake = factory && g_strcmp0(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), "fakesink") == 0;
-        g_value_reset(&item);
-    }
-    g_value_unset(&item);
-    gst_iterator_free(it);
-    return fake;
-}
+// The bus
 
-int GstEngine::onBusMessage(GstBus *, GstMessage *message, void *self)
+int GstEngine::Private::onBusMessage(GstBus *, GstMessage *message, gpointer self)
 {
-    auto *engine = static_cast<GstEngine *>(self);
+    auto *d = static_cast<Private *>(self);
     switch (GST_MESSAGE_TYPE(message)) {
-    case GST_MESSAGE_EOS: engine->onEndOfStream(); break;
-    case GST_MESSAGE_ERROR: engine->onError(message); break;
-    case GST_MESSAGE_STATE_CHANGED: engine->onStateChanged(message); break;
-    case GST_MESSAGE_TAG: engine->onTags(message); break;
-    case GST_MESSAGE_ELEMENT: engine->onElementMessage(message); break;
+    case GST_MESSAGE_EOS: d->onEndOfStream(); break;
+    case GST_MESSAGE_ERROR: d->onError(message); break;
+    case GST_MESSAGE_STATE_CHANGED: d->onStateChanged(message); break;
+    case GST_MESSAGE_TAG: d->onTags(message); break;
+    case GST_MESSAGE_ELEMENT: d->onElementMessage(message); break;
     case GST_MESSAGE_DURATION_CHANGED:
-    case GST_MESSAGE_ASYNC_DONE: engine->onDurationKnown(); break;
-    case GST_MESSAGE_APPLICATION: engine->onApplicationMessage(message); break;
+    case GST_MESSAGE_ASYNC_DONE: d->onDurationKnown(); break;
+    case GST_MESSAGE_APPLICATION: d->onApplicationMessage(message); break;
     default: break;
     }
     return G_SOURCE_CONTINUE;
 }
 
-void GstEngine::onApplicationMessage(GstMessage *message)
+void GstEngine::Private::onApplicationMessage(GstMessage *message)
 {
     const GstStructure *s = gst_message_get_structure(message);
-    if (d->state == State::Stopped || !s)
+    if (state == State::Stopped || !s)
         return;
     if (gst_structure_has_name(s, QueueTakenMessage)) {
-        QByteArray path;
+        const qint64 at = queriedPosition();
         {
-            std::lock_guard lock(d->queueLock);
-            path = d->taken;
+            Locked locked(lock);
+            timeline.noticeTaken(at);
         }
-        onQueueTaken(path);
+        emit q->songTaken();
     } else if (gst_structure_has_name(s, FirstSampleMessage)) {
         guint64 at = 0;
         gint64 length = 0;
         gst_structure_get_int64(s, "duration", &length);
         if (gst_structure_get_uint64(s, "running-time", &at))
             onFirstSample(qint64(at), length);
+    } else if (gst_structure_has_name(s, LengthMessage)) {
+        guint64 song = 0;
+        gint64 length = 0;
+        if (gst_structure_get_uint64(s, "song", &song) && gst_structure_get_int64(s, "duration", &length))
+            onLengthKnown(song, toMs(length));
     }
 }
 
-void GstEngine::onEndOfStream()
+void GstEngine::Private::onLengthKnown(quint64 song, qint64 ms)
 {
-    if (d->state == State::Stopped)
+    if (song > playingSong) {
+        Locked locked(lock);
+        if (TakenSong *taken = timeline.takenAt(qsizetype(song - playingSong - 1)))
+            taken->durationMs = ms;
+        return;
+    }
+    if (song < playingSong || ms == duration)
+        return;
+    duration = ms;
+    emit q->durationChanged(duration);
+}
+
+void GstEngine::Private::onEndOfStream()
+{
+    if (state == State::Stopped)
         return;
     // Songs shorter than the sink's buffer: their starts were due before this end.
-    while (!d->pending.isEmpty()) {
-        const bool stale = d->pendingStale;
-        commitPending();
-        if (stale)
-            return;
-    }
+    if (!arriveAll())
+        return;
     // A song shorter than a tick of the check is still heard when its end is far enough in.
     gint64 end = 0;
-    if (gst_element_query_position(d->playbin, GST_FORMAT_TIME, &end) && end > 0)
+    if (gst_element_query_position(playbin, GST_FORMAT_TIME, &end) && end > 0)
         checkHeard(toMs(end));
-    stop();
-    emit endOfStream();
+    halt(false);
+    emit q->endOfStream();
 }
 
-void GstEngine::onError(GstMessage *message)
+void GstEngine::Private::onError(GstMessage *message)
 {
-    if (d->state == State::Stopped)
+    if (state == State::Stopped)
         return;
-    // A queued song fails as soon as it is read, while the one before may
+    // The output failing is the playing song's failure, whatever was read ahead.
+    if (sink && (GST_MESSAGE_SRC(message) == GST_OBJECT(sink)
+                 || gst_object_has_as_ancestor(GST_MESSAGE_SRC(message), GST_OBJECT(sink)))) {
+        reportError(message);
+        return;
+    }
+    // A song read ahead fails as soon as it is read, while the one before may
     // still have its end in the sink: that end plays first, as it would
     // have before the next song was opened.
-    if (!d->pending.isEmpty() && d->duration > 0) {
-        const qint64 left = d->duration - estimatedPosition();
-        if (left > 0) {
-            gst_message_ref(message);
-            const quint64 halts = d->halts;
-            QTimer::singleShot(int(left), this, [this, message, halts] {
-                if (halts == d->halts) // nothing stopped it meanwhile
-                    onError(message);
-                gst_message_unref(message);
-            });
-            return;
-        }
+    qint64 left = 0;
+    {
+        Locked locked(lock);
+        left = timeline.msLeftOfPlaying(duration);
     }
-    // Most likely the newest queued song's: it is told as that song's failure.
-    while (!d->pending.isEmpty()) {
-        const bool stale = d->pendingStale;
-        commitPending();
-        if (stale)
-            return;
+    if (left > 0) {
+        gst_message_ref(message);
+        QTimer::singleShot(int(left), q, [this, message, stops = halts] {
+            if (stops == halts) // nothing stopped it meanwhile
+                onError(message);
+            gst_message_unref(message);
+        });
+        return;
     }
+    // Most likely the newest song read ahead's: it is told as that song's failure.
+    if (arriveAll())
+        reportError(message);
+}
+
+void GstEngine::Private::reportError(GstMessage *message)
+{
     GError *err = nullptr;
     gchar *debug = nullptr;
     gst_message_parse_error(message, &err, &debug);
     if (err)
-        qCInfo(lcEngine).noquote() << "error in" << QString::fromLocal8Bit(d->file) << "from"
+        qCInfo(lcEngine).noquote() << "error in" << QString::fromLocal8Bit(file) << "from"
                                    << GST_OBJECT_NAME(GST_MESSAGE_SRC(message)) << ": domain"
                                    << g_quark_to_string(err->domain) << "code" << err->code << ":" << err->message
                                    << "| debug:" << (debug ? debug : "");
-    QString text = err ? describe(err) : QStringLiteral("The file cannot be played.");
+    QString text = err ? describeFailure(err) : QStringLiteral("The file cannot be played.");
     // A picture or a video without sound finds no decoder only because
     // the player keeps none for them.
-    if (d->missingOtherDecoder && !d->missingAudioDecoder)
+    if (missingOtherDecoder && !missingAudioDecoder)
         text = QStringLiteral("This is not an audio file.");
     g_clear_error(&err);
     g_free(debug);
     halt(true);
-    emit error(text);
+    emit q->error(text);
 }
 
-void GstEngine::onStateChanged(GstMessage *message)
+void GstEngine::Private::onStateChanged(GstMessage *message)
 {
-    if (GST_MESSAGE_SRC(message) != GST_OBJECT(d->playbin) || d->started || d->state != State::Playing)
+    if (GST_MESSAGE_SRC(message) != GST_OBJECT(playbin) || started || state != State::Playing)
         return;
     GstState newState = GST_STATE_NULL;
     gst_message_parse_state_changed(message, nullptr, &newState, nullptr);
     if (newState != GST_STATE_PLAYING)
         return;
-    d->started = true;
-    emit playing();
-    if (d->state == State::Playing && fellBackToFakeSink())
-        emit noSoundOutput();
+    started = true;
+    emit q->playing();
+    if (state == State::Playing && output == Output::Automatic && fellBackToFakeSink(sink)) {
+        // Songs follow one at a time, each trying the real output again.
+        silentFallback = true;
+        outputIsFallback = true;
+        emit q->noSoundOutput();
+    }
 }
 
-void GstEngine::onTags(GstMessage *message)
+void GstEngine::Private::onTags(GstMessage *message)
 {
-    if (d->state == State::Stopped)
+    if (state == State::Stopped)
         return;
-    // The queued song's tags wait for its sound.
-    QMap<QString, QString> &tags = d->pending.isEmpty() ? d->tags : d->pending.last().tags;
     GstTagList *list = nullptr;
     gst_message_parse_tag(message, &list);
-    bool changed = false;
+    QMap<QString, QString> found;
     for (const auto &[tag, key] : {std::pair{GST_TAG_TITLE, "title"}, std::pair{GST_TAG_ARTIST, "artist"},
                                    std::pair{GST_TAG_ALBUM, "album"}}) {
         gchar *value = nullptr;
-        if (list && gst_tag_list_get_string(list, tag, &value) && value && *value) {
-            const QString text = QString::fromUtf8(value);
-            if (tags.value(QLatin1String(key)) != text) {
-                tags.insert(QLatin1String(key), text);
-                changed = true;
-            }
-        }
+        if (list && gst_tag_list_get_string(list, tag, &value) && value && *value)
+            found.insert(QLatin1String(key), QString::fromUtf8(value));
         g_free(value);
     }
     if (list)
         gst_tag_list_unref(list);
-    if (changed && d->pending.isEmpty())
-        emit tagsChanged();
+    {
+        // The tags of a song read ahead wait for its sound.
+        Locked locked(lock);
+        if (TakenSong *taken = timeline.newestTaken()) {
+            taken->tags.insert(found);
+            return;
+        }
+    }
+    bool changed = false;
+    for (auto it = found.cbegin(); it != found.cend(); ++it) {
+        changed = changed || tags.value(it.key()) != it.value();
+        tags.insert(it.key(), it.value());
+    }
+    if (changed)
+        emit q->tagsChanged();
 }
 
-void GstEngine::onElementMessage(GstMessage *message)
+void GstEngine::Private::onElementMessage(GstMessage *message)
 {
     const GstStructure *s = gst_message_get_structure(message);
     if (!s || !gst_structure_has_name(s, "missing-plugin"))
@@ -901,23 +963,27 @@ void GstEngine::onElementMessage(GstMessage *message)
         || !gst_structure_get(s, "detail", GST_TYPE_CAPS, &caps, nullptr) || !caps)
         return;
     gchar *wanted = gst_caps_to_string(caps);
-    qCInfo(lcEngine).noquote() << "no decoder for" << wanted << "in" << QString::fromLocal8Bit(d->file);
+    qCInfo(lcEngine).noquote() << "no decoder for" << wanted << "in" << QString::fromLocal8Bit(file);
     g_free(wanted);
     const GstStructure *kind = gst_caps_get_size(caps) > 0 ? gst_caps_get_structure(caps, 0) : nullptr;
     if (kind && g_str_has_prefix(gst_structure_get_name(kind), "audio/"))
-        d->missingAudioDecoder = true;
+        missingAudioDecoder = true;
     else
-        d->missingOtherDecoder = true;
+        missingOtherDecoder = true;
     gst_caps_unref(caps);
 }
 
-void GstEngine::onDurationKnown()
+void GstEngine::Private::onDurationKnown()
 {
+    {
+        Locked locked(lock);
+        if (!readAheadEmpty(locked))
+            return;
+    }
     gint64 len = 0;
-    if (d->state == State::Stopped || !d->pending.isEmpty() || !gst_element_query_duration(d->playbin, GST_FORMAT_TIME, &len) || len <= 0)
+    if (state == State::Stopped || !gst_element_query_duration(playbin, GST_FORMAT_TIME, &len) || len <= 0
+        || toMs(len) == duration)
         return;
-    if (toMs(len) == d->duration)
-        return;
-    d->duration = toMs(len);
-    emit durationChanged(d->duration);
+    duration = toMs(len);
+    emit q->durationChanged(duration);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "playback/playbackstate.h"
+#include "playback/songsequence.h"
 
 #include <QByteArray>
 #include <QList>
@@ -11,16 +12,10 @@
 
 #include <memory>
 
-// GStreamer's own types, declared as its headers do, so that its callbacks
-// keep their real C types without its headers here.
-typedef struct _GstBus GstBus;
-typedef struct _GstMessage GstMessage;
-typedef struct _GstElement GstElement;
-
 // Plays one audio file at a time through a GStreamer playbin restricted to
-// audio. GStreamer is initialised and the pipeline built on the first play,
-// not before. Bus messages arrive through the GLib main context that Qt's
-// event loop runs, so every signal is emitted on the UI thread. Positions
+// audio, and the songs that follow it with no gap. GStreamer is started on
+// the first play, not before, and never by waiting for it. Every signal is
+// emitted on the thread that made the engine, from its event loop. Positions
 // and lengths are milliseconds.
 class GstEngine : public QObject
 {
@@ -42,28 +37,22 @@ public:
     // window is on screen.
     static void warmUp();
 
-    // Why the file at path cannot be opened before GStreamer sees it (missing,
-    // no plain file, unreadable, MIDI without a sound bank); empty when it can.
-    static QString unplayableReason(const QByteArray &path);
-
     // The file the next play() opens from its start; stops what plays.
     void setFile(const QByteArray &path);
     // The file that plays now (once its sound has begun).
     QByteArray file() const;
 
-    // Songs that follow each other with no gap. The queued file is what the
-    // playing one goes on to when it is about to end; it is taken then
-    // (queuedTaken()), decoded while the end still plays, and becomes the
-    // playing file when its first sample is heard (nextStarted()). Empty
-    // for none, and false for a file that cannot be opened (it is not
-    // queued: the end comes as endOfStream(), and its opening fails as any).
-    bool setQueued(const QByteArray &path);
-    // The files taken from the queue and not yet heard, in order.
-    QList<QByteArray> pending() const;
-    // The pending file must not be heard after all: when its first sample
-    // is due, playback stops there and endOfStream() tells of the end of the
-    // file that played.
-    void dropPending();
+    // What ends would start after the playing song, given whole at each
+    // change. As the playing song is about to end, the engine reads the next
+    // of these ahead by itself (songTaken()), and that song is the playing
+    // one from its first sample on (nextStarted()). A song read ahead that
+    // the sequence no longer names where it was taken is never heard: the
+    // playing song ends there (endOfStream()). One that cannot be opened is
+    // not read ahead: the end comes as endOfStream(), and its own opening
+    // fails as any does.
+    void setSequence(const SongSequence &songs);
+    // The songs read ahead and not heard yet, in order.
+    QList<QByteArray> readAhead() const;
 
     // Opens the file and plays from its start when stopped, resumes when paused.
     void play();
@@ -85,10 +74,10 @@ public:
     int capturedRate() const;
 
 signals:
-    // The queued file was taken: a new one may be queued for what follows it.
-    void queuedTaken();
-    // The pending file's first sample is heard: it is file() now.
-    void nextStarted();
+    // A song of the sequence was read ahead.
+    void songTaken();
+    // The song read ahead is heard from now on: it is file() now.
+    void nextStarted(const UpcomingSong &song);
     void stateChanged(Playback::State state);
     void durationChanged(qint64 ms);
     void endOfStream();
@@ -104,32 +93,5 @@ signals:
 
 private:
     struct Private;
-    void setState(State state);
-    // Stops; release brings the pipeline down to nothing, not only to ready.
-    void halt(bool release);
-    void resetPipeline(int target); // a GstState
-    void reopenAt(qint64 ms);
-    void fail(const QString &message);
-    bool fellBackToFakeSink() const;
-    void checkHeard(qint64 position);
-    bool ensurePipeline();
-    GstElement *makeSink();
-    void resetOpening();
-    void onQueueTaken(const QByteArray &path);
-    void onFirstSample(qint64 runningTimeNs, qint64 durationNs);
-    void commitPending();
-    qint64 estimatedPosition() const;
-
-    static void onAboutToFinish(GstElement *playbin, void *self);
-
-    static int onBusMessage(GstBus *bus, GstMessage *message, void *self);
-    void onEndOfStream();
-    void onError(GstMessage *message);
-    void onStateChanged(GstMessage *message);
-    void onTags(GstMessage *message);
-    void onElementMessage(GstMessage *message);
-    void onDurationKnown();
-    void onApplicationMessage(GstMessage *message);
-
     std::unique_ptr<Private> d;
 };

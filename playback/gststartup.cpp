@@ -1,13 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "playback/gststartup.h"
 
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+
 #include <gst/gst.h>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 #include <malloc.h>
 
@@ -131,6 +137,52 @@ void pruneRegistry()
     malloc_trim(0); // what the registry gave back goes back to the system
 }
 
+// PulseAudio applies the volume in its server, so a long buffer there holds
+// no change back, and fed in 100 ms pieces instead of 10 ms ones the player
+// wakes about a third less often. Other sinks keep their own timing: their
+// volume is applied before the buffer.
+constexpr gint64 PulseBufferUs = 1000000;
+constexpr gint64 PulseLatencyUs = 100000;
+
+void onElementAdded(GstBin *, GstBin *, GstElement *element, gpointer)
+{
+    GstElementFactory *factory = gst_element_get_factory(element);
+    if (factory && g_strcmp0(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), "pulsesink") == 0)
+        g_object_set(element, "buffer-time", PulseBufferUs, "latency-time", PulseLatencyUs, nullptr);
+}
+
+// Who waits for the start, and whether it is done.
+struct StartWaiters
+{
+    std::mutex lock;
+    bool done = false;
+    bool threadStarted = false;
+    std::vector<std::pair<QPointer<QObject>, std::function<void(bool)>>> waiting;
+};
+
+StartWaiters &startWaiters()
+{
+    static StartWaiters waiters;
+    return waiters;
+}
+
+void startOnItsThread()
+{
+    std::thread([] {
+        const bool started = startGStreamer();
+        StartWaiters &waiters = startWaiters();
+        std::vector<std::pair<QPointer<QObject>, std::function<void(bool)>>> waiting;
+        {
+            std::lock_guard lock(waiters.lock);
+            waiters.done = true;
+            waiting.swap(waiters.waiting);
+        }
+        for (auto &[context, then] : waiting)
+            if (context)
+                QMetaObject::invokeMethod(context, [then, started] { then(started); }, Qt::QueuedConnection);
+    }).detach();
+}
+
 } // namespace
 
 bool startGStreamer()
@@ -153,5 +205,29 @@ bool startGStreamer()
 
 void warmUpGStreamer()
 {
-    std::thread([] { startGStreamer(); }).detach();
+    StartWaiters &waiters = startWaiters();
+    std::lock_guard lock(waiters.lock);
+    if (std::exchange(waiters.threadStarted, true))
+        return;
+    startOnItsThread();
+}
+
+void whenGStreamerStarted(QObject *context, std::function<void(bool started)> then)
+{
+    StartWaiters &waiters = startWaiters();
+    {
+        std::lock_guard lock(waiters.lock);
+        if (!waiters.done) {
+            waiters.waiting.emplace_back(context, std::move(then));
+            if (!std::exchange(waiters.threadStarted, true))
+                startOnItsThread();
+            return;
+        }
+    }
+    then(startGStreamer());
+}
+
+void tuneOutputs(GstElement *pipeline)
+{
+    g_signal_connect(pipeline, "deep-element-added", G_CALLBACK(onElementAdded), nullptr);
 }

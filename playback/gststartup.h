@@ -3,6 +3,11 @@
 
 #include <QLoggingCategory>
 
+#include <functional>
+
+class QObject;
+typedef struct _GstElement GstElement;
+
 // What GStreamer says, for a bug report: off by default, on with
 // QT_LOGGING_RULES="musicplayer.engine.info=true".
 Q_DECLARE_LOGGING_CATEGORY(lcEngine)
@@ -15,3 +20,10 @@ bool startGStreamer();
 // Starts it on a thread of its own, so that the first play need not wait for
 // it (on the first start after an install it rebuilds its plugin registry).
 void warmUpGStreamer();
+// Runs then on context's thread once GStreamer has started, with whether it
+// could: at once when it has, otherwise from the event loop once the thread
+// that starts it is done (started by this call when none was). Never waits.
+void whenGStreamerStarted(QObject *context, std::function<void(bool started)> then);
+
+// The outputs a pipeline makes are tuned as they are added to it.
+void tuneOutputs(GstElement *pipeline);

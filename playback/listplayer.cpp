@@ -12,59 +12,48 @@ ListPlayer::ListPlayer(GstEngine &engine, QObject *parent) : QObject(parent), m_
     connect(&m_engine, &GstEngine::endOfStream, this, &ListPlayer::onEngineEnd);
     connect(&m_engine, &GstEngine::error, this, &ListPlayer::onEngineError);
     connect(&m_engine, &GstEngine::heard, this, [this] { m_failures = 0; });
-    connect(&m_engine, &GstEngine::queuedTaken, this, &ListPlayer::queueFollowing);
     connect(&m_engine, &GstEngine::nextStarted, this, &ListPlayer::onNextStarted);
 }
 
-void ListPlayer::setUpcoming(const QList<QByteArray> &files)
+void ListPlayer::setUpcoming(const SongSequence &songs)
 {
-    m_upcoming = files;
-    queueFollowing();
+    m_upcoming = songs;
+    giveSequence();
 }
 
-QList<QByteArray> ListPlayer::sequence() const
+SongSequence ListPlayer::sequence() const
 {
-    QList<QByteArray> songs;
+    SongSequence songs;
     for (int i = m_index + 1; m_index >= 0 && i < count(); ++i)
-        songs << m_songs[size_t(i)];
-    for (const QByteArray &file : m_upcoming) {
-        if (isM3u(file))
+        songs.append({m_songs[size_t(i)], -1, i, m_listSerial});
+    for (const UpcomingSong &song : m_upcoming) {
+        if (isM3u(song.path))
             break; // a list starts as a new naming does
-        songs << file;
+        songs << song;
     }
     return songs;
 }
 
-void ListPlayer::queueFollowing()
+void ListPlayer::giveSequence()
 {
-    if (m_engine.state() == GstEngine::State::Stopped)
-        return;
-    // What the engine readies must be the start of what follows now; one
-    // that is not will never be heard.
-    const QList<QByteArray> pending = m_engine.pending();
-    const QList<QByteArray> songs = sequence();
-    if (songs.mid(0, pending.size()) != pending) {
-        m_engine.dropPending();
-        m_engine.setQueued(QByteArray());
-        return;
-    }
-    m_engine.setQueued(songs.value(pending.size()));
+    m_engine.setSequence(sequence());
 }
 
-void ListPlayer::onNextStarted()
+void ListPlayer::onNextStarted(const UpcomingSong &song)
 {
-    if (m_index >= 0 && m_index + 1 < count()) {
-        ++m_index;
+    if (m_index >= 0 && song.listEntry >= 0) {
+        m_index = song.listEntry;
+        giveSequence();
         emit entryStarted(m_songs[size_t(m_index)], m_index + 1, count(), m_named);
-        queueFollowing();
         return;
     }
     ++m_opening;
-    m_named = m_engine.file();
+    m_named = song.path;
     m_songs.clear();
     m_index = -1;
     if (!m_upcoming.isEmpty())
         m_upcoming.removeFirst();
+    giveSequence();
     emit nextStarted(m_named);
 }
 
@@ -86,7 +75,7 @@ void ListPlayer::play()
     else
         m_engine.play();
     if (fresh)
-        queueFollowing();
+        giveSequence();
 }
 
 void ListPlayer::stop()
@@ -114,6 +103,7 @@ void ListPlayer::startList()
         return;
     }
     m_songs = list.songs;
+    m_listSerial = nextSequenceSerial();
     m_index = 0;
     m_failures = 0;
     startEntry();
@@ -125,7 +115,7 @@ void ListPlayer::startEntry()
     m_engine.setFile(song);
     emit entryStarted(song, m_index + 1, count(), m_named);
     m_engine.play();
-    queueFollowing();
+    giveSequence();
 }
 
 void ListPlayer::onEngineEnd()

@@ -2,9 +2,9 @@
 #pragma once
 
 #include "playback/gstengine.h"
+#include "playback/songsequence.h"
 
 #include <QByteArray>
-#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -13,9 +13,9 @@
 // What the media component was named, played on the engine: a song, or an
 // m3u's songs one after another with one end of media after the last. A song
 // of the list that fails is skipped, but after failuresBeforeStop() of them
-// in a row the list stops. The songs of the list, and what is named to
-// follow it (setUpcoming()), are queued on the engine so that each follows
-// the one before with no gap.
+// in a row the list stops. What follows the playing song (the rest of the
+// list, then what is named to follow it) is given to the engine whole, so
+// that each song follows the one before with no gap.
 class ListPlayer : public QObject
 {
     Q_OBJECT
@@ -28,9 +28,9 @@ public:
     // Starts what was named from its start when stopped; resumes when paused.
     void play();
     void stop();
-    // What follows what was named, in order (m3u files are not queued: they
-    // start as a new naming does).
-    void setUpcoming(const QList<QByteArray> &files);
+    // What follows what was named, in order (an m3u among them is not read
+    // ahead: it starts as a new naming does).
+    void setUpcoming(const SongSequence &songs);
 
     // While a song of a list plays: which (0-based) of how many.
     bool inList() const { return m_index >= 0; }
@@ -54,17 +54,18 @@ private:
     void startEntry();
     void onEngineEnd();
     void onEngineError(const QString &reason);
-    void onNextStarted();
+    void onNextStarted(const UpcomingSong &song);
     // What follows the song that plays, in order: the rest of the list, then
     // the upcoming files up to the first m3u.
-    QList<QByteArray> sequence() const;
-    void queueFollowing();
+    SongSequence sequence() const;
+    void giveSequence();
 
     GstEngine &m_engine;
     QByteArray m_named;
     std::vector<QByteArray> m_songs; // the list's songs while one of them plays
     int m_index = -1;
-    QList<QByteArray> m_upcoming;
+    quint64 m_listSerial = 0;        // what the list's songs are named under
+    SongSequence m_upcoming;
     int m_failures = 0;    // in a row, inside the list
     quint64 m_opening = 0; // counts namings, so a failure queued for one is dropped after another
 };

@@ -2,15 +2,16 @@
 #pragma once
 
 #include "playback/playbackstate.h"
+#include "playback/songsequence.h"
 
 #include <QByteArray>
-#include <QList>
 #include <QMap>
+#include <QObject>
 #include <QString>
-#include <QWidget>
 
 // The media player control: names a file, plays and stops it, reports the
-// position, and tells when the media has played to its end.
+// position, and tells when the media has played to its end. It is no
+// widget: a panel shows and drives it.
 //
 // Contract:
 // - setFileName() names the media the next play() starts; a non-empty name
@@ -23,31 +24,33 @@
 // - error() is raised instead when the named file cannot be played; it comes
 //   later, from the event loop, never from inside play().
 // - currentPosition() is in milliseconds; 0 when nothing is loaded.
-// - setUpcoming() names the files that would follow the playing one, in
-//   order, as far as they are known. The component may go on to the first
-//   with no gap instead of raising endOfStream(): then nextStarted() comes
-//   when its sound begins, and fileName() reports it from then on. A new
-//   list replaces the old; one whose first file differs from the one
-//   already being readied means that one is never heard.
+// - setUpcoming() names the songs that would follow the playing one, in
+//   order, as far as they are known (songsequence.h). The component may go
+//   on to the first with no gap instead of raising endOfStream(): then
+//   nextStarted() comes when its sound begins, and fileName() reports it
+//   from then on. A new sequence replaces the old; a song already being
+//   readied that it no longer names, with its serial, is never heard.
 // What the desktop's media controls need besides (MPRIS):
 // - play() on a paused song resumes it; pause() holds a playing one.
 // - state(), duration() (milliseconds, 0 while unknown), volume() (0 to 100) and
 //   tags() (title, artist and album, where the file has them) each raise
 //   their own changed signal.
-class MediaComponent : public QWidget
+// What its face shows besides: named(), songFailed(), listEntryStarted()
+// and noSoundOutput().
+class MediaComponent : public QObject
 {
     Q_OBJECT
 public:
     using State = Playback::State;
 
-    using QWidget::QWidget;
+    using QObject::QObject;
 
     virtual void setFileName(const QByteArray &path) = 0;
     virtual QByteArray fileName() const = 0;
     virtual void play() = 0;
     virtual void stop() = 0;
     virtual qint64 currentPosition() const = 0;
-    virtual void setUpcoming(const QList<QByteArray> &files) = 0;
+    virtual void setUpcoming(const SongSequence &songs) = 0;
 
     virtual void pause() = 0;
     virtual State state() const = 0;
@@ -67,4 +70,13 @@ signals:
     void durationChanged(qint64 ms);
     void volumeChanged(int percent);
     void tagsChanged();
+
+    // For the face: a new file was named to play.
+    void named(const QByteArray &path);
+    // A song (or a list) cannot be played: text says so, naming title.
+    void songFailed(const QString &text, const QString &title);
+    // A song of an m3u starts, number of count.
+    void listEntryStarted(const QByteArray &song, int number, int count, const QByteArray &list);
+    // The desktop's output found no sound device: this opening plays silently.
+    void noSoundOutput();
 };

@@ -64,10 +64,9 @@ bool fitsTwoLines(const QFontMetrics &fm, int width, const QString &text)
 
 } // namespace
 
-MediaPanel::MediaPanel(GstEngine::Output output, QWidget *parent)
-    : MediaComponent(parent),
-      m_engine(output),
-      m_player(m_engine),
+MediaPanel::MediaPanel(MediaComponent &media, QWidget *parent)
+    : QWidget(parent),
+      m_media(media),
       m_playPause(new QToolButton(this)),
       m_stop(new QToolButton(this)),
       m_seek(new QSlider(Qt::Horizontal, this)),
@@ -78,7 +77,7 @@ MediaPanel::MediaPanel(GstEngine::Output output, QWidget *parent)
 {
     buildFace();
     connectFace();
-    connectEngine();
+    connectMedia();
     // Woken when the shown time or the handle's pixel changes, not by a poll.
     m_refresh.setSingleShot(true);
     m_refresh.setTimerType(Qt::PreciseTimer);
@@ -102,7 +101,7 @@ void MediaPanel::buildFace()
     m_seek->setEnabled(false);
     m_seek->setFocusPolicy(Qt::NoFocus);
     m_volume->setRange(0, 100);
-    m_volume->setValue(100);
+    m_volume->setValue(m_media.volume());
     m_volume->setToolTip(tr("Volume"));
     m_volume->setFocusPolicy(Qt::NoFocus);
     // Names for assistive technology; the panel itself takes the keys (keyPressEvent).
@@ -128,7 +127,7 @@ void MediaPanel::buildFace()
     m_noticeHold.setSingleShot(true);
     m_noticeHold.setInterval(NoticeMs);
     connect(&m_noticeHold, &QTimer::timeout, this, [this] {
-        if (m_engine.state() != GstEngine::State::Stopped)
+        if (m_media.state() != Playback::State::Stopped)
             hideNotice();
     });
     m_status->setText(tr("Stopped"));
@@ -146,7 +145,7 @@ void MediaPanel::connectFace()
     m_stop->installEventFilter(this);
     connect(m_stop, &QToolButton::clicked, this, [this] {
         hideNotice();
-        stop();
+        m_media.stop();
     });
     connect(m_seek, &QSlider::sliderReleased, this, [this] { seek(qint64(m_seek->value()) * SeekUnitMs); });
     // A click on the groove or a key moves the position at once.
@@ -154,31 +153,25 @@ void MediaPanel::connectFace()
         if (action != QAbstractSlider::SliderMove)
             seek(qint64(m_seek->sliderPosition()) * SeekUnitMs);
     });
-    connect(m_volume, &QSlider::valueChanged, this, [this](int v) {
-        m_engine.setVolume(v / 100.0);
-        emit volumeChanged(v);
-    });
+    connect(m_volume, &QSlider::valueChanged, &m_media, &MediaComponent::setVolume);
 }
 
-void MediaPanel::connectEngine()
+void MediaPanel::connectMedia()
 {
-    connect(&m_engine, &GstEngine::stateChanged, this, &MediaComponent::stateChanged);
-    connect(&m_engine, &GstEngine::durationChanged, this, &MediaComponent::durationChanged);
-    connect(&m_engine, &GstEngine::tagsChanged, this, &MediaComponent::tagsChanged);
-    connect(&m_engine, &GstEngine::stateChanged, this, &MediaPanel::onStateChanged);
-    connect(&m_engine, &GstEngine::durationChanged, this, &MediaPanel::refreshTime);
-    connect(&m_player, &ListPlayer::endOfStream, this, [this] { emit endOfStream(0); });
-    connect(&m_player, &ListPlayer::nextStarted, this, [this](const QByteArray &path) {
-        m_fileName = path;
+    connect(&m_media, &MediaComponent::stateChanged, this, &MediaPanel::onStateChanged);
+    connect(&m_media, &MediaComponent::durationChanged, this, &MediaPanel::refreshTime);
+    connect(&m_media, &MediaComponent::volumeChanged, m_volume, &QSlider::setValue);
+    connect(&m_media, &MediaComponent::named, this, [this](const QByteArray &path) {
+        m_silent = false;
         m_status->setToolTip(displayText(path));
-        emit nextStarted();
+    });
+    connect(&m_media, &MediaComponent::nextStarted, this, [this] {
+        m_status->setToolTip(displayText(m_media.fileName()));
         refreshTime();
     });
-    connect(&m_player, &ListPlayer::entryStarted, this, &MediaPanel::showListEntry);
-    connect(&m_player, &ListPlayer::songFailed, this, &MediaPanel::showFailure);
-    connect(&m_player, &ListPlayer::failed, this, &MediaComponent::error);
-    connect(&m_engine, &GstEngine::heard, this, &MediaComponent::playing);
-    connect(&m_engine, &GstEngine::noSoundOutput, this, [this] {
+    connect(&m_media, &MediaComponent::listEntryStarted, this, &MediaPanel::showListEntry);
+    connect(&m_media, &MediaComponent::songFailed, this, &MediaPanel::showFailure);
+    connect(&m_media, &MediaComponent::noSoundOutput, this, [this] {
         m_silent = true;
         showPlayingStatus();
         if (!m_noticeHold.isActive() || !m_noticeIsFailure)
@@ -196,17 +189,11 @@ MediaPanel::~MediaPanel()
 void MediaPanel::togglePlayPause()
 {
     hideNotice(); // read and answered
-    switch (m_engine.state()) {
-    case GstEngine::State::Playing:
-        m_engine.pause();
-        break;
-    case GstEngine::State::Paused:
-        m_engine.play(); // resumes what plays, whatever name was set since
-        break;
-    case GstEngine::State::Stopped:
-        play();
-        break;
-    }
+    if (m_media.state() == Playback::State::Playing)
+        m_media.pause();
+    else
+        m_media.play(); // resumes what plays, whatever name was set since
+
 }
 
 bool MediaPanel::eventFilter(QObject *watched, QEvent *event)
@@ -218,7 +205,7 @@ bool MediaPanel::eventFilter(QObject *watched, QEvent *event)
         if (key->key() != Qt::Key_Space && handleKey(key))
             return true;
     }
-    return MediaComponent::eventFilter(watched, event);
+    return QWidget::eventFilter(watched, event);
 }
 
 void MediaPanel::keyPressEvent(QKeyEvent *event)
@@ -226,7 +213,7 @@ void MediaPanel::keyPressEvent(QKeyEvent *event)
     if (handleKey(event))
         event->accept();
     else
-        MediaComponent::keyPressEvent(event); // keys the panel does not use go on to the window
+        QWidget::keyPressEvent(event); // keys the panel does not use go on to the window
 }
 
 bool MediaPanel::handleKey(QKeyEvent *event)
@@ -238,10 +225,10 @@ bool MediaPanel::handleKey(QKeyEvent *event)
         break;
     case Qt::Key_Left:
     case Qt::Key_Right:
-        if (m_engine.state() != GstEngine::State::Stopped) {
+        if (m_media.state() != Playback::State::Stopped) {
             const qint64 step = event->key() == Qt::Key_Left ? -SeekStepMs : SeekStepMs;
-            const qint64 length = m_engine.duration();
-            qint64 to = qMax<qint64>(0, m_engine.position() + step);
+            const qint64 length = m_media.duration();
+            qint64 to = qMax<qint64>(0, m_media.currentPosition() + step);
             if (length > 0)
                 to = qMin(to, length);
             seek(to);
@@ -249,38 +236,16 @@ bool MediaPanel::handleKey(QKeyEvent *event)
         break;
     case Qt::Key_Up:
     case Qt::Key_Plus:
-        setVolume(volume() + VolumeStepPercent);
+        setVolume(m_media.volume() + VolumeStepPercent);
         break;
     case Qt::Key_Down:
     case Qt::Key_Minus:
-        setVolume(volume() - VolumeStepPercent);
+        setVolume(m_media.volume() - VolumeStepPercent);
         break;
     default:
         return false;
     }
     return true;
-}
-
-void MediaPanel::setFileName(const QByteArray &path)
-{
-    m_fileName = path;
-    // An empty name (a cancelled Open) leaves what plays alone.
-    if (path.isEmpty())
-        return;
-    m_player.setFile(path);
-    m_silent = false;
-    m_status->setToolTip(displayText(path));
-}
-
-QByteArray MediaPanel::fileName() const
-{
-    return m_fileName;
-}
-
-void MediaPanel::play()
-{
-    if (!m_fileName.isEmpty())
-        m_player.play();
 }
 
 void MediaPanel::showListEntry(const QByteArray &song, int number, int count, const QByteArray &list)
@@ -304,55 +269,15 @@ void MediaPanel::showFailure(const QString &text, const QString &title)
     m_status->setText(tr("Error"));
 }
 
-void MediaPanel::stop()
-{
-    m_player.stop();
-}
-
-void MediaPanel::setUpcoming(const QList<QByteArray> &files)
-{
-    m_player.setUpcoming(files);
-}
-
-qint64 MediaPanel::currentPosition() const
-{
-    return m_engine.position();
-}
-
-void MediaPanel::pause()
-{
-    m_engine.pause();
-}
-
-MediaComponent::State MediaPanel::state() const
-{
-    return m_engine.state();
-}
-
-qint64 MediaPanel::duration() const
-{
-    return m_engine.duration();
-}
-
 void MediaPanel::seek(qint64 ms)
 {
-    m_engine.seek(ms);
+    m_media.seek(ms);
     refreshTime();
-}
-
-int MediaPanel::volume() const
-{
-    return m_volume->value();
 }
 
 void MediaPanel::setVolume(int percent)
 {
-    m_volume->setValue(qBound(0, percent, 100)); // the slider tells the engine
-}
-
-QMap<QString, QString> MediaPanel::tags() const
-{
-    return m_engine.tags();
+    m_media.setVolume(qBound(0, percent, 100));
 }
 
 QString MediaPanel::message() const
@@ -415,23 +340,23 @@ void MediaPanel::showPlayingStatus()
 
 void MediaPanel::onStateChanged(Playback::State state)
 {
-    const bool playing = state == GstEngine::State::Playing;
+    const bool playing = state == Playback::State::Playing;
     m_playPause->setIcon(drawnIcon(playing ? Glyph::Pause : Glyph::Play, palette().color(QPalette::ButtonText)));
     m_playPause->setToolTip(playing ? tr("Pause") : tr("Play"));
     m_playPause->setAccessibleName(m_playPause->toolTip());
-    m_seek->setEnabled(state != GstEngine::State::Stopped);
+    m_seek->setEnabled(state != Playback::State::Stopped);
     switch (state) {
-    case GstEngine::State::Playing:
+    case Playback::State::Playing:
         showPlayingStatus();
         // A notice stays readable for a while after the next song starts.
         if (!m_noticeHold.isActive())
             hideNotice();
         break;
-    case GstEngine::State::Paused:
+    case Playback::State::Paused:
         m_status->setText(tr("Paused"));
         m_refresh.stop();
         break;
-    case GstEngine::State::Stopped:
+    case Playback::State::Stopped:
         m_status->setText(tr("Stopped"));
         m_refresh.stop();
         break;
@@ -442,8 +367,8 @@ void MediaPanel::onStateChanged(Playback::State state)
 void MediaPanel::refreshTime()
 {
     // The face shows seconds.
-    const qint64 lengthMs = m_engine.duration();
-    const qint64 posMs = m_engine.position();
+    const qint64 lengthMs = m_media.duration();
+    const qint64 posMs = m_media.currentPosition();
     const double length = double(lengthMs) / MsPerSecond;
     const double pos = double(posMs) / MsPerSecond;
     m_time->setText(clockText(pos) + QStringLiteral(" / ") + clockText(length));
@@ -454,7 +379,7 @@ void MediaPanel::refreshTime()
         m_seek->setRange(0, int(lengthMs / SeekUnitMs));
         m_seek->setValue(int(posMs / SeekUnitMs));
     }
-    if (m_engine.state() == GstEngine::State::Playing) {
+    if (m_media.state() == Playback::State::Playing) {
         const int track = m_seek->width() - m_seek->style()->pixelMetric(QStyle::PM_SliderLength, nullptr, m_seek);
         m_refresh.start(msUntilVisibleChange(pos, length, track));
     }
@@ -462,7 +387,7 @@ void MediaPanel::refreshTime()
 
 void MediaPanel::resizeEvent(QResizeEvent *event)
 {
-    MediaComponent::resizeEvent(event);
+    QWidget::resizeEvent(event);
     layoutFace();
 }
 

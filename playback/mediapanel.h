@@ -1,43 +1,28 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "playback/gstengine.h"
-#include "playback/listplayer.h"
 #include "playback/mediacomponent.h"
 
 #include <QTimer>
+#include <QWidget>
 
 class QLabel;
 class QSlider;
 class QToolButton;
 
-// The media component's face on GStreamer: play/pause, stop, a seek bar,
-// elapsed and total time, volume, and a line for what went wrong. What it is
-// named plays through its ListPlayer, an m3u's songs one after another.
-// The face keeps to the top of its rectangle and to its lower corners, so
-// that controls laid over the middle of its lower part stay visible.
-class MediaPanel : public MediaComponent
+// The media component's face: play/pause, stop, a seek bar, elapsed and
+// total time, volume, and a line for what went wrong. It shows and drives
+// the component it is given and plays nothing itself. The face keeps to the
+// top of its rectangle and to its lower corners, so that controls laid over
+// the middle of its lower part stay visible.
+class MediaPanel : public QWidget
 {
     Q_OBJECT
 public:
-    explicit MediaPanel(GstEngine::Output output = GstEngine::Output::Automatic, QWidget *parent = nullptr);
+    explicit MediaPanel(MediaComponent &media, QWidget *parent = nullptr);
     ~MediaPanel() override;
 
-    void setFileName(const QByteArray &path) override;
-    QByteArray fileName() const override;
-    void play() override;
-    void stop() override;
-    qint64 currentPosition() const override;
-    void setUpcoming(const QList<QByteArray> &files) override;
-    void pause() override;
-    State state() const override;
-    qint64 duration() const override;
-    void seek(qint64 ms) override;
-    int volume() const override;
-    void setVolume(int percent) override;
-    QMap<QString, QString> tags() const override;
-
-    GstEngine *engine() { return &m_engine; }
+    MediaComponent &media() const { return m_media; }
     // The whole text of the notice on show (a failure, or no sound output);
     // empty when none is.
     QString message() const;
@@ -59,7 +44,9 @@ protected:
 private:
     void buildFace();
     void connectFace();
-    void connectEngine();
+    void connectMedia();
+    void seek(qint64 ms);
+    void setVolume(int percent);
     void togglePlayPause();
     void showListEntry(const QByteArray &song, int number, int count, const QByteArray &list);
     void showFailure(const QString &text, const QString &title);
@@ -72,9 +59,7 @@ private:
     void refreshTime();
     void layoutFace();
 
-    GstEngine m_engine;
-    ListPlayer m_player;
-    QByteArray m_fileName;
+    MediaComponent &m_media;
     QToolButton *m_playPause;
     QToolButton *m_stop;
     QSlider *m_seek;

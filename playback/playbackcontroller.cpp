@@ -53,7 +53,7 @@ private:
 void PlaybackController::updateUpcoming()
 {
     // Intro Play draws at every tick, so what a later end draws is not known yet.
-    QList<QByteArray> files;
+    SongSequence songs;
     const PlayModes modes{m_modes.repeat, m_modes.intro, m_modes.random};
     LookAhead draws(m_random);
     int selected = m_session.selectedRow();
@@ -61,10 +61,11 @@ void PlaybackController::updateUpcoming()
         const auto row = nextPosition(modes, selected, selected, m_session.entryCount(), draws);
         if (!row || !PathTable::hasSlot(*row))
             break;
-        files << m_session.songs().at(*row);
+        songs.append({m_session.songs().at(*row), *row});
         selected = *row;
     }
-    m_media.setUpcoming(files);
+    m_upcoming = revisedSequence(m_upcoming, songs);
+    m_media.setUpcoming(m_upcoming);
 }
 
 void PlaybackController::onNextStarted()
@@ -74,22 +75,27 @@ void PlaybackController::onNextStarted()
         m_media.stop();
         return;
     }
+    // The component went on to the first upcoming song, still wanted: what
+    // the end would have drawn and selected is that song.
+    if (!m_upcoming.isEmpty())
+        m_upcoming.removeFirst();
     m_lastIndex = m_session.selectedRow();
     const PlayModes modes{m_modes.repeat, m_modes.intro, m_modes.random};
     const auto next = nextPosition(modes, m_lastIndex, m_lastIndex, m_session.entryCount(), m_random);
     if (!next)
         return;
     m_session.selectRow(*next);
-    if (m_session.songs().at(*next) != m_media.fileName()) {
-        // Not what the list names now after all: that one starts instead.
-        startSong(Caller::EndOfMedia);
-        return;
-    }
     m_currentFile = m_media.fileName();
     showTitle();
     m_heard = false;
     emit songStarted(m_currentFile);
     updateUpcoming();
+}
+
+void PlaybackController::startFresh()
+{
+    m_heard = false;
+    m_upcoming.clear();
 }
 
 void PlaybackController::showTitle()
@@ -122,7 +128,7 @@ void PlaybackController::startSong(Caller caller)
         m_media.setFileName(m_currentFile);
         break;
     }
-    m_heard = false;
+    startFresh();
     m_media.play();
     updateUpcoming();
     emit songStarted(m_currentFile);
@@ -137,7 +143,7 @@ void PlaybackController::playOpenedSong(const QByteArray &path)
         return;
     m_currentFile = m_media.fileName();
     showTitle();
-    m_heard = false;
+    startFresh();
     m_media.play();
     updateUpcoming();
     emit songStarted(m_currentFile);
@@ -173,7 +179,7 @@ void PlaybackController::playOrResume()
         return;
     }
     if (!m_media.fileName().isEmpty()) {
-        m_heard = false;
+        startFresh();
         m_media.play();
         updateUpcoming();
         return;

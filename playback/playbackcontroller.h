@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "playback/songsequence.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -29,8 +31,10 @@ public:
         bool operator==(const Modes &) const = default;
     };
 
-    // How many songs ahead the component is told of.
-    static constexpr int UpcomingSongs = 2;
+    // How many songs ahead the component is told of: enough for songs of a
+    // fraction of a second to follow each other through a sound server that
+    // holds a second of sound.
+    static constexpr int UpcomingSongs = 8;
 
     PlaybackController(PlaylistSession &session, MediaComponent &media, RandomSource &random,
                        QObject *parent = nullptr);
@@ -50,7 +54,8 @@ public:
     // The upcoming song followed with no gap: what the end would have started.
     void onNextStarted();
     // Tells the component what would follow the playing song, as far as
-    // the list, the selection and the modes say now.
+    // the list, the selection and the modes say now: a change of it takes a
+    // new serial, what stays keeps its own (songsequence.h).
     void updateUpcoming();
 
     // The desktop's media keys: Next starts what the end of the song would
@@ -86,6 +91,8 @@ private:
     void showTitle();
     void setMarks(const Modes &marks);
     void toggleExclusive(bool Modes::*mode, bool Modes::*other);
+    // A song started anew: what followed the one before is gone.
+    void startFresh();
 
     PlaylistSession &m_session;
     MediaComponent &m_media;
@@ -95,5 +102,6 @@ private:
     Modes m_marks;
     Modes m_modes;
     int m_failures = 0;
+    SongSequence m_upcoming; // what the component was told follows the playing song
     bool m_heard = false; // the song last started has played for a real stretch
 };

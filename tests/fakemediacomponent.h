@@ -35,7 +35,11 @@ public:
     }
     qint64 currentPosition() const override { return position; }
     // Kept apart from calls: the start sequences are the same with or without it.
-    void setUpcoming(const QList<QByteArray> &files) override { upcoming = files; }
+    void setUpcoming(const SongSequence &songs) override
+    {
+        sequence = songs;
+        upcoming = sequencePaths(songs);
+    }
     void pause() override
     {
         calls << QStringLiteral("pause");
@@ -78,8 +82,10 @@ public:
         if (heard)
             emit playing();
         m_fileName = upcoming.value(0);
-        if (!upcoming.isEmpty())
+        if (!upcoming.isEmpty()) {
             upcoming.removeFirst();
+            sequence.removeFirst();
+        }
         emit nextStarted();
     }
     // A song that ends with nothing heard of it.
@@ -89,6 +95,7 @@ public:
 
     mutable QStringList calls;
     QList<QByteArray> upcoming; // what setUpcoming() named last
+    SongSequence sequence;      // the same, with rows and serials
     // When set, reading the name back is a call of its own in calls.
     bool logReads = false;
     qint64 position = 0; // ms

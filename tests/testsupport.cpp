@@ -34,7 +34,10 @@ bool writeWav(const QString &path, double seconds, int frequency)
     return writeWavFrames(path, int(seconds * 8000), 8000, frequency);
 }
 
-bool writeWavFrames(const QString &path, int frames, int rate, int frequency)
+namespace {
+
+template<typename Sample>
+bool writePcmWav(const QString &path, int frames, int rate, Sample sample)
 {
     QByteArray out;
     out.append("RIFF");
@@ -50,8 +53,21 @@ bool writeWavFrames(const QString &path, int frames, int rate, int frequency)
     out.append("data");
     put32(out, quint32(frames) * 2);
     for (int i = 0; i < frames; ++i)
-        put16(out, quint16(qint16(8000 * std::sin(2 * M_PI * frequency * i / rate))));
+        put16(out, quint16(sample(i)));
     return writeBytes(path, out);
+}
+
+} // namespace
+
+bool writeWavFrames(const QString &path, int frames, int rate, int frequency)
+{
+    return writePcmWav(path, frames, rate,
+                       [&](int i) { return qint16(8000 * std::sin(2 * M_PI * frequency * i / rate)); });
+}
+
+bool writeCountingWav(const QString &path, int frames, int rate, int first)
+{
+    return writePcmWav(path, frames, rate, [first](int i) { return qint16(first + i); });
 }
 
 bool writeBytes(const QString &path, const QByteArray &bytes)

@@ -3,6 +3,7 @@
 #include "app/mainwindow.h"
 #include "app/player.h"
 #include "fakeregistry.h"
+#include "playback/mediaplayer.h"
 #include "playback/mediapanel.h"
 #include "playlist/folderlist.h"
 #include "playlist/folderwindow.h"
@@ -80,9 +81,10 @@ QStringList TestAccessibility::unnamedControls(QWidget *window)
 
 void TestAccessibility::everyControlOfEveryWindowIsNamed()
 {
-    auto *panel = new MediaPanel(GstEngine::Output::Silent);
-    Player player(*panel, m_dir.path());
+    auto *media = new MediaPlayer(GstEngine::Output::Silent);
+    Player player(std::unique_ptr<MediaComponent>(media), m_dir.path());
     MainWindow window(player);
+    MediaPanel *panel = window.mediaPanel();
     window.show();
     QVERIFY2(unnamedControls(&window).isEmpty(), qPrintable(unnamedControls(&window).join(QLatin1String(", "))));
     // The list's rows read as the list shows them.
@@ -156,9 +158,10 @@ void TestAccessibility::labelsArePressable()
 
 void TestAccessibility::slidersAndButtonsTellTheirState()
 {
-    auto *panel = new MediaPanel(GstEngine::Output::Silent);
-    Player player(*panel, m_dir.path());
+    auto *media = new MediaPlayer(GstEngine::Output::Silent);
+    Player player(std::unique_ptr<MediaComponent>(media), m_dir.path());
     MainWindow window(player);
+    MediaPanel *panel = window.mediaPanel();
     window.show();
     auto *volume = QAccessible::queryAccessibleInterface(panel->findChildren<QSlider *>().last());
     auto *seek = QAccessible::queryAccessibleInterface(child<QSlider>(panel, "seek"));
@@ -166,7 +169,7 @@ void TestAccessibility::slidersAndButtonsTellTheirState()
     QCOMPARE(volume->role(), QAccessible::Slider);
     QCOMPARE(volume->text(QAccessible::Name), QStringLiteral("Volume"));
     QCOMPARE(volume->valueInterface()->currentValue().toInt(), 100);
-    panel->setVolume(40);
+    media->setVolume(40);
     QCOMPARE(volume->valueInterface()->currentValue().toInt(), 40);
     QCOMPARE(seek->role(), QAccessible::Slider);
     QCOMPARE(seek->text(QAccessible::Name), QStringLiteral("Position"));
@@ -174,51 +177,52 @@ void TestAccessibility::slidersAndButtonsTellTheirState()
 
     const QString song = m_dir.filePath(QStringLiteral("ten.wav"));
     QVERIFY(writeWav(song, 10.0));
-    panel->setFileName(QFile::encodeName(song));
-    panel->play();
+    media->setFileName(QFile::encodeName(song));
+    media->play();
     QTRY_COMPARE(playPause->text(QAccessible::Name), QStringLiteral("Pause"));
     QTRY_COMPARE_WITH_TIMEOUT(seek->text(QAccessible::Description), QStringLiteral("0:01 of 0:10"), 5000);
     QVERIFY(seek->valueInterface()->currentValue().toInt() >= 10); // tenths of a second
-    panel->stop();
+    media->stop();
     QTRY_COMPARE(playPause->text(QAccessible::Name), QStringLiteral("Play"));
 }
 
 void TestAccessibility::panelKeys()
 {
-    auto *panel = new MediaPanel(GstEngine::Output::Silent);
-    Player player(*panel, m_dir.path());
+    auto *media = new MediaPlayer(GstEngine::Output::Silent);
+    Player player(std::unique_ptr<MediaComponent>(media), m_dir.path());
     MainWindow window(player);
+    MediaPanel *panel = window.mediaPanel();
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const QString song = m_dir.filePath(QStringLiteral("twenty.wav"));
     QVERIFY(writeWav(song, 20.0));
-    panel->setFileName(QFile::encodeName(song));
-    panel->play();
-    QTRY_VERIFY_WITH_TIMEOUT(panel->currentPosition() > 200, 5000);
+    media->setFileName(QFile::encodeName(song));
+    media->play();
+    QTRY_VERIFY_WITH_TIMEOUT(media->currentPosition() > 200, 5000);
     panel->setFocus();
     QTest::keyClick(panel, Qt::Key_Right);
-    QTRY_VERIFY_WITH_TIMEOUT(panel->currentPosition() >= 5000, 3000);
-    QVERIFY(panel->currentPosition() < 8000);
+    QTRY_VERIFY_WITH_TIMEOUT(media->currentPosition() >= 5000, 3000);
+    QVERIFY(media->currentPosition() < 8000);
     QTest::keyClick(panel, Qt::Key_Left);
-    QTRY_VERIFY_WITH_TIMEOUT(panel->currentPosition() < 3000, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(media->currentPosition() < 3000, 3000);
     QTest::keyClick(panel, Qt::Key_Down);
-    QCOMPARE(panel->volume(), 95);
+    QCOMPARE(media->volume(), 95);
     QTest::keyClick(panel, Qt::Key_Minus);
-    QCOMPARE(panel->volume(), 90);
+    QCOMPARE(media->volume(), 90);
     QTest::keyClick(panel, Qt::Key_Up);
     QTest::keyClick(panel, Qt::Key_Plus);
     QTest::keyClick(panel, Qt::Key_Plus);
-    QCOMPARE(panel->volume(), 100); // no further than full
+    QCOMPARE(media->volume(), 100); // no further than full
     QTest::keyClick(panel, Qt::Key_Space);
-    QCOMPARE(panel->state(), MediaComponent::State::Paused);
+    QCOMPARE(media->state(), MediaComponent::State::Paused);
     QTest::keyClick(panel, Qt::Key_Space);
-    QCOMPARE(panel->state(), MediaComponent::State::Playing);
+    QCOMPARE(media->state(), MediaComponent::State::Playing);
     // The same keys work on the panel's buttons, where Tab puts the focus.
     auto *stop = child<QToolButton>(panel, "stopButton");
     stop->setFocus();
     QTest::keyClick(stop, Qt::Key_Down);
-    QCOMPARE(panel->volume(), 95);
-    panel->stop();
+    QCOMPARE(media->volume(), 95);
+    media->stop();
 }
 
 void TestAccessibility::folderTypeAheadFindsNames()

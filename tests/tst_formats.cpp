@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "playback/mediaplayer.h"
 #include "playback/mediapanel.h"
 #include "testsupport.h"
 
@@ -47,14 +48,15 @@ void TestFormats::plays()
 {
     QFETCH(QString, file);
     QFETCH(double, seconds);
-    MediaPanel panel(GstEngine::Output::Silent);
-    QSignalSpy ends(&panel, &MediaComponent::endOfStream);
-    QSignalSpy errors(&panel, &MediaComponent::error);
-    QSignalSpy heard(&panel, &MediaComponent::playing);
+    MediaPlayer media(GstEngine::Output::Silent);
+    MediaPanel panel(media);
+    QSignalSpy ends(&media, &MediaComponent::endOfStream);
+    QSignalSpy errors(&media, &MediaComponent::error);
+    QSignalSpy heard(&media, &MediaComponent::playing);
     QElapsedTimer took;
     took.start();
-    panel.setFileName(QFile::encodeName(file));
-    panel.play();
+    media.setFileName(QFile::encodeName(file));
+    media.play();
     QTRY_VERIFY_WITH_TIMEOUT(ends.count() == 1 || errors.count() > 0, 20000);
     QVERIFY2(errors.isEmpty(), qPrintable(errors.isEmpty() ? QString() : errors.first().first().toString()));
     QVERIFY(heard.count() >= 1); // half a second of it was heard: real sound, not an empty end

@@ -43,8 +43,18 @@ private:
 
 namespace {
 
-// Plays files one after another on the engine, queueing each next one as
-// the player does, and records each song change.
+// What a player names to follow: paths as playlist rows, with serials; the
+// songs that open it as they opened before keep theirs.
+SongSequence named(const QList<QByteArray> &paths, const SongSequence &before = {})
+{
+    SongSequence songs;
+    for (int i = 0; i < paths.size(); ++i)
+        songs.append({paths[i], i});
+    return revisedSequence(before, songs);
+}
+
+// Plays files one after another on the engine, all of them named to follow
+// the first, and records each song change.
 struct Chain
 {
     struct Change
@@ -56,28 +66,20 @@ struct Chain
 
     GstEngine engine{GstEngine::Output::Capture};
     QList<QByteArray> files;
-    int queuedIndex = 0;
     QList<Change> changes;
 
     explicit Chain(const QList<QByteArray> &songs) : files(songs)
     {
-        QObject::connect(&engine, &GstEngine::queuedTaken, &engine, [this] { queueNext(); });
         QObject::connect(&engine, &GstEngine::nextStarted, &engine, [this] {
             changes.append({engine.file(), engine.captured().size() / 2, engine.duration()});
         });
-    }
-    void queueNext()
-    {
-        ++queuedIndex;
-        engine.setQueued(files.value(queuedIndex));
     }
     bool playToTheEnd()
     {
         QSignalSpy ends(&engine, &GstEngine::endOfStream);
         engine.setFile(files.first());
         engine.play();
-        queuedIndex = 0;
-        queueNext();
+        engine.setSequence(named(files.mid(1)));
         return ends.wait(20000) && ends.size() == 1;
     }
 };
@@ -185,7 +187,8 @@ void TestGapless::songsAddUpExactly()
         before += frames[i];
         const Chain::Change &change = chain.changes[i];
         QCOMPARE(change.file, files[i + 1]);
-        QVERIFY2(change.samplesHeard >= before - rate / 10 && change.samplesHeard <= before + rate * 3 / 10,
+        // Not before its first buffer is heard, and while it is the song heard.
+        QVERIFY2(change.samplesHeard >= before - rate / 10 && change.samplesHeard < before + frames[i + 1],
                  qPrintable(QStringLiteral("change %1 told at sample %2, its sound begins at %3")
                                 .arg(i + 1)
                                 .arg(change.samplesHeard)
@@ -234,14 +237,13 @@ void TestGapless::droppedSongIsNeverHeard()
     GstEngine engine(GstEngine::Output::Capture);
     QSignalSpy ends(&engine, &GstEngine::endOfStream);
     QSignalSpy changes(&engine, &GstEngine::nextStarted);
-    connect(&engine, &GstEngine::queuedTaken, &engine, [&engine] {
+    connect(&engine, &GstEngine::songTaken, &engine, [&engine] {
         // What decides the next song changed after it was taken.
-        engine.setQueued(QByteArray());
-        engine.dropPending();
+        engine.setSequence({});
     });
     engine.setFile(first);
     engine.play();
-    engine.setQueued(second);
+    engine.setSequence(named({second}));
     QVERIFY(ends.wait(10000));
     QCOMPARE(changes.size(), 0);
     QCOMPARE(engine.file(), first);
@@ -294,7 +296,7 @@ void TestGapless::aBrokenNextSongLetsTheEndPlay()
     });
     engine.setFile(first);
     engine.play();
-    engine.setQueued(QFile::encodeName(broken));
+    engine.setSequence(named({QFile::encodeName(broken)}));
     QVERIFY(errors.wait(10000));
     QCOMPARE(heardAtError, qint64(rate + rate / 2)); // all of it, then the failure
     QCOMPARE(failed, QFile::encodeName(broken));     // told as the broken song's
@@ -304,32 +306,47 @@ void TestGapless::aBrokenNextSongLetsTheEndPlay()
 void TestGapless::seekingNearTheEndStaysInTheSong()
 {
     // After the next song was read ahead, the user drags back in this one.
+    // Each sample says which frame of which song it is.
     const int rate = 8000;
-    const QByteArray first = song(QStringLiteral("first.wav"), rate, 2 * rate);
-    const QByteArray second = song(QStringLiteral("second.wav"), rate, rate / 2);
+    const int firstFrames = 2 * rate, secondFrames = rate / 2;
+    const int secondStart = 20000;
+    const QString first = m_dir->filePath(QStringLiteral("first.wav"));
+    const QString second = m_dir->filePath(QStringLiteral("second.wav"));
+    QVERIFY(writeCountingWav(first, firstFrames, rate, 0));
+    QVERIFY(writeCountingWav(second, secondFrames, rate, secondStart));
     GstEngine engine(GstEngine::Output::Capture);
     QSignalSpy changes(&engine, &GstEngine::nextStarted);
     QSignalSpy ends(&engine, &GstEngine::endOfStream);
-    QSignalSpy taken(&engine, &GstEngine::queuedTaken);
-    engine.setFile(first);
+    QSignalSpy taken(&engine, &GstEngine::songTaken);
+    engine.setFile(QFile::encodeName(first));
     engine.play();
-    engine.setQueued(second);
-    QVERIFY(taken.wait(5000));
-    QTRY_VERIFY_WITH_TIMEOUT(engine.position() >= 1000, 5000);
-    const qint64 heardBefore = engine.captured().size() / 2;
+    engine.setSequence(named({QFile::encodeName(second)}));
+    QVERIFY(taken.wait(10000));
     engine.seek(500);
     QVERIFY(ends.wait(10000));
-    // The first song from half a second to its end, then the second whole.
-    const qint64 expected = heardBefore + (2 * rate - rate / 2) + rate / 2;
-    QVERIFY2(qAbs(engine.captured().size() / 2 - expected) <= rate / 4,
-             qPrintable(QStringLiteral("%1 samples, about %2 expected").arg(engine.captured().size() / 2).arg(expected)));
     QCOMPARE(changes.size(), 1);
-    QCOMPARE(engine.file(), second);
+    QCOMPARE(engine.file(), QFile::encodeName(second));
+
+    // What was heard ends with the first song from half a second to its end,
+    // then the second whole: the seek lands on the frame it names, as PCM can.
+    const QByteArray pcm = engine.captured();
+    const auto *samples = reinterpret_cast<const qint16 *>(pcm.constData());
+    const qsizetype count = pcm.size() / 2;
+    const qsizetype tail = (firstFrames - rate / 2) + secondFrames;
+    QVERIFY2(count >= tail, qPrintable(QString::number(count)));
+    QList<qint16> expected;
+    for (int i = rate / 2; i < firstFrames; ++i)
+        expected << qint16(i);
+    for (int i = 0; i < secondFrames; ++i)
+        expected << qint16(secondStart + i);
+    const QList<qint16> heard(samples + count - tail, samples + count);
+    QCOMPARE(heard, expected);
 }
 
 void TestGapless::aPauseHoldsTheChangeBack()
 {
-    // Paused just before the end, with the next song already at the sink.
+    // Paused as the next song is read ahead: while nothing plays, nothing
+    // changes, and what is heard after it is the rest, exactly.
     const int rate = 8000;
     const QByteArray first = song(QStringLiteral("first.wav"), rate, rate * 3 / 2);
     const QByteArray second = song(QStringLiteral("second.wav"), rate, rate);
@@ -337,17 +354,20 @@ void TestGapless::aPauseHoldsTheChangeBack()
     QSignalSpy ends(&engine, &GstEngine::endOfStream);
     qint64 heardAtChange = -1;
     connect(&engine, &GstEngine::nextStarted, &engine, [&] { heardAtChange = engine.captured().size() / 2; });
+    connect(&engine, &GstEngine::songTaken, &engine, [&] { engine.pause(); });
     engine.setFile(first);
     engine.play();
-    engine.setQueued(second);
-    QTRY_VERIFY_WITH_TIMEOUT(engine.position() >= 1400, 5000);
-    engine.pause();
+    engine.setSequence(named({second}));
+    QTRY_COMPARE_WITH_TIMEOUT(engine.state(), GstEngine::State::Paused, 10000);
+    const qint64 changedBefore = heardAtChange;
+    const qint64 heardBefore = engine.captured().size();
     QTest::qWait(800);
-    QCOMPARE(heardAtChange, qint64(-1)); // nothing changes while nothing plays
-    QVERIFY(engine.position() <= 1500);
+    QCOMPARE(heardAtChange, changedBefore); // nothing changes while nothing plays
+    QCOMPARE(engine.captured().size(), heardBefore);
     engine.play();
-    QVERIFY(ends.wait(5000));
-    QVERIFY2(heardAtChange >= rate * 3 / 2 - rate / 10 && heardAtChange <= rate * 3 / 2 + rate * 3 / 10,
+    QVERIFY(ends.wait(10000));
+    // Not before the second song's first buffer is heard, and while it is.
+    QVERIFY2(heardAtChange >= rate * 3 / 2 - rate / 10 && heardAtChange < rate * 5 / 2,
              qPrintable(QString::number(heardAtChange)));
     QCOMPARE(engine.captured().size() / 2, qint64(rate * 5 / 2));
 }
@@ -373,13 +393,14 @@ void TestGapless::upcomingChangedAfterItWasTaken()
     QSignalSpy next(&player, &ListPlayer::nextStarted);
     QSignalSpy ends(&player, &ListPlayer::endOfStream);
     bool changed = false;
-    connect(&engine, &GstEngine::queuedTaken, &player, [&] {
+    const SongSequence before = named({b, c});
+    connect(&engine, &GstEngine::songTaken, &player, [&] {
         if (!std::exchange(changed, true))
-            player.setUpcoming(firstChanges ? QList<QByteArray>{c, d} : QList<QByteArray>{b, d});
+            player.setUpcoming(named(firstChanges ? QList<QByteArray>{c, d} : QList<QByteArray>{b, d}, before));
     });
     player.setFile(a);
     player.play();
-    player.setUpcoming({b, c});
+    player.setUpcoming(before);
     QVERIFY(ends.wait(10000));
     QTest::qWait(200);
     if (firstChanges) {

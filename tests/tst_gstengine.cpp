@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "playback/mediaplayer.h"
 #include "playback/mediapanel.h"
 #include "testsupport.h"
 
@@ -65,34 +66,36 @@ void TestGstEngine::playsToItsEndOnce_data()
 void TestGstEngine::playsToItsEndOnce()
 {
     QFETCH(QString, file);
-    MediaPanel panel(GstEngine::Output::Silent);
-    QSignalSpy ends(&panel, &MediaComponent::endOfStream);
-    QSignalSpy errors(&panel, &MediaComponent::error);
-    panel.setFileName(QFile::encodeName(file));
-    QCOMPARE(panel.fileName(), QFile::encodeName(file));
-    panel.play();
-    QTRY_VERIFY_WITH_TIMEOUT(panel.currentPosition() > 100, 5000);
-    const qint64 early = panel.currentPosition();
+    MediaPlayer media(GstEngine::Output::Silent);
+    MediaPanel panel(media);
+    QSignalSpy ends(&media, &MediaComponent::endOfStream);
+    QSignalSpy errors(&media, &MediaComponent::error);
+    media.setFileName(QFile::encodeName(file));
+    QCOMPARE(media.fileName(), QFile::encodeName(file));
+    media.play();
+    QTRY_VERIFY_WITH_TIMEOUT(media.currentPosition() > 100, 5000);
+    const qint64 early = media.currentPosition();
     QTest::qWait(200);
-    QVERIFY2(panel.currentPosition() > early, "position does not grow");
+    QVERIFY2(media.currentPosition() > early, "position does not grow");
     QTRY_COMPARE_WITH_TIMEOUT(ends.count(), 1, 10000);
     QTest::qWait(300);
     QCOMPARE(ends.count(), 1);
     QCOMPARE(errors.count(), 0);
-    QCOMPARE(panel.engine()->state(), GstEngine::State::Stopped);
-    QVERIFY(panel.engine()->duration() == 0 || panel.currentPosition() == 0);
+    QCOMPARE(media.engine().state(), GstEngine::State::Stopped);
+    QVERIFY(media.engine().duration() == 0 || media.currentPosition() == 0);
 }
 
 void TestGstEngine::stopStopsWithoutEndOfMedia()
 {
-    MediaPanel panel(GstEngine::Output::Silent);
-    QSignalSpy ends(&panel, &MediaComponent::endOfStream);
-    panel.setFileName(QFile::encodeName(wav(QStringLiteral("stop.wav"), 1.0)));
-    panel.play();
-    QTRY_VERIFY_WITH_TIMEOUT(panel.currentPosition() > 100, 5000);
-    panel.stop();
-    QCOMPARE(panel.engine()->state(), GstEngine::State::Stopped);
-    QCOMPARE(panel.currentPosition(), qint64(0));
+    MediaPlayer media(GstEngine::Output::Silent);
+    MediaPanel panel(media);
+    QSignalSpy ends(&media, &MediaComponent::endOfStream);
+    media.setFileName(QFile::encodeName(wav(QStringLiteral("stop.wav"), 1.0)));
+    media.play();
+    QTRY_VERIFY_WITH_TIMEOUT(media.currentPosition() > 100, 5000);
+    media.stop();
+    QCOMPARE(media.engine().state(), GstEngine::State::Stopped);
+    QCOMPARE(media.currentPosition(), qint64(0));
     QTest::qWait(1500); // past where the file would have ended
     QCOMPARE(ends.count(), 0);
 }
@@ -116,11 +119,12 @@ void TestGstEngine::unplayableFileRaisesError()
         QVERIFY(QDir(m_dir.path()).mkpath(file));
     else if (QTest::currentDataTag() != QLatin1String("missing"))
         QVERIFY(writeBytes(path, content));
-    MediaPanel panel(GstEngine::Output::Silent);
-    QSignalSpy ends(&panel, &MediaComponent::endOfStream);
-    QSignalSpy errors(&panel, &MediaComponent::error);
-    panel.setFileName(QFile::encodeName(path));
-    panel.play();
+    MediaPlayer media(GstEngine::Output::Silent);
+    MediaPanel panel(media);
+    QSignalSpy ends(&media, &MediaComponent::endOfStream);
+    QSignalSpy errors(&media, &MediaComponent::error);
+    media.setFileName(QFile::encodeName(path));
+    media.play();
     QCOMPARE(errors.count(), 0); // never from inside play()
     QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 5000);
     QTest::qWait(300);
@@ -129,20 +133,21 @@ void TestGstEngine::unplayableFileRaisesError()
     const QString message = errors.first().first().toString();
     QVERIFY2(message.contains(file), qPrintable(message));
     QCOMPARE(panel.message(), message);
-    QCOMPARE(panel.engine()->state(), GstEngine::State::Stopped);
+    QCOMPARE(media.engine().state(), GstEngine::State::Stopped);
 }
 
 void TestGstEngine::usableAfterError()
 {
-    MediaPanel panel(GstEngine::Output::Silent);
-    QSignalSpy ends(&panel, &MediaComponent::endOfStream);
-    QSignalSpy errors(&panel, &MediaComponent::error);
+    MediaPlayer media(GstEngine::Output::Silent);
+    MediaPanel panel(media);
+    QSignalSpy ends(&media, &MediaComponent::endOfStream);
+    QSignalSpy errors(&media, &MediaComponent::error);
     QVERIFY(writeBytes(m_dir.filePath(QStringLiteral("bad.wav")), QByteArray(4000, 'x')));
-    panel.setFileName(QFile::encodeName(m_dir.filePath(QStringLiteral("bad.wav"))));
-    panel.play();
+    media.setFileName(QFile::encodeName(m_dir.filePath(QStringLiteral("bad.wav"))));
+    media.play();
     QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 5000);
-    panel.setFileName(QFile::encodeName(wav(QStringLiteral("good.wav"), 0.5)));
-    panel.play();
+    media.setFileName(QFile::encodeName(wav(QStringLiteral("good.wav"), 0.5)));
+    media.play();
     QTRY_COMPARE_WITH_TIMEOUT(ends.count(), 1, 5000);
     QCOMPARE(errors.count(), 1);
 }
@@ -156,10 +161,11 @@ void TestGstEngine::pipelineErrorIsLogged()
     QVERIFY(writeBytes(bad, QByteArray("just some words, not audio\n").repeated(50)));
     QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("^error in .*bad\\.mp3 from .* domain "
                                                                       "gst-stream-error-quark code \\d+ : .* \\| debug: .+")));
-    MediaPanel panel(GstEngine::Output::Silent);
-    QSignalSpy errors(&panel, &MediaComponent::error);
-    panel.setFileName(QFile::encodeName(bad));
-    panel.play();
+    MediaPlayer media(GstEngine::Output::Silent);
+    MediaPanel panel(media);
+    QSignalSpy errors(&media, &MediaComponent::error);
+    media.setFileName(QFile::encodeName(bad));
+    media.play();
     QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 5000);
     QVERIFY(!errors.first().first().toString().contains(QLatin1String("debug")));
     QLoggingCategory::setFilterRules(QString());
@@ -188,11 +194,12 @@ void TestGstEngine::pictureIsNotAudio()
         picture.fill(Qt::red);
         QVERIFY(picture.save(path));
     }
-    MediaPanel panel(GstEngine::Output::Silent);
-    QSignalSpy errors(&panel, &MediaComponent::error);
-    QSignalSpy ends(&panel, &MediaComponent::endOfStream);
-    panel.setFileName(QFile::encodeName(path));
-    panel.play();
+    MediaPlayer media(GstEngine::Output::Silent);
+    MediaPanel panel(media);
+    QSignalSpy errors(&media, &MediaComponent::error);
+    QSignalSpy ends(&media, &MediaComponent::endOfStream);
+    media.setFileName(QFile::encodeName(path));
+    media.play();
     QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 5000);
     const QString message = errors.first().first().toString();
     QVERIFY2(message.contains(QLatin1String("not an audio file")), qPrintable(message));
@@ -200,27 +207,28 @@ void TestGstEngine::pictureIsNotAudio()
     QVERIFY(!mapped.isEmpty());
     QVERIFY2(!mapped.contains("libavcodec"), "libav was loaded for a picture");
     // And the next song plays.
-    panel.setFileName(QFile::encodeName(wav(QStringLiteral("after.wav"), 0.5)));
-    panel.play();
+    media.setFileName(QFile::encodeName(wav(QStringLiteral("after.wav"), 0.5)));
+    media.play();
     QTRY_COMPARE_WITH_TIMEOUT(ends.count(), 1, 5000);
 }
 
 void TestGstEngine::failureStaysReadable()
 {
-    MediaPanel panel(GstEngine::Output::Silent);
+    MediaPlayer media(GstEngine::Output::Silent);
+    MediaPanel panel(media);
     panel.resize(300, 57);
     panel.show();
     panel.setNoticeMs(1500);
-    QSignalSpy errors(&panel, &MediaComponent::error);
-    QSignalSpy playing(&panel, &MediaComponent::playing);
-    panel.setFileName(QFile::encodeName(m_dir.filePath(QStringLiteral("gone.mp3"))));
-    panel.play();
+    QSignalSpy errors(&media, &MediaComponent::error);
+    QSignalSpy playing(&media, &MediaComponent::playing);
+    media.setFileName(QFile::encodeName(m_dir.filePath(QStringLiteral("gone.mp3"))));
+    media.play();
     QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 5000);
     const QString failure = errors.first().first().toString();
 
     // The next song starts at once; the reason is still there to read.
-    panel.setFileName(QFile::encodeName(wav(QStringLiteral("next.wav"), 3.0)));
-    panel.play();
+    media.setFileName(QFile::encodeName(wav(QStringLiteral("next.wav"), 3.0)));
+    media.play();
     QTRY_COMPARE_WITH_TIMEOUT(playing.count(), 1, 5000);
     QCOMPARE(panel.message(), failure);
     auto *notice = panel.findChild<QLabel *>(QStringLiteral("notice"));
@@ -233,12 +241,13 @@ void TestGstEngine::failureStaysReadable()
 
 void TestGstEngine::failureStaysWhileStopped()
 {
-    MediaPanel panel(GstEngine::Output::Silent);
+    MediaPlayer media(GstEngine::Output::Silent);
+    MediaPanel panel(media);
     panel.resize(300, 57);
     panel.setNoticeMs(200);
-    QSignalSpy errors(&panel, &MediaComponent::error);
-    panel.setFileName(QFile::encodeName(m_dir.filePath(QStringLiteral("gone.mp3"))));
-    panel.play();
+    QSignalSpy errors(&media, &MediaComponent::error);
+    media.setFileName(QFile::encodeName(m_dir.filePath(QStringLiteral("gone.mp3"))));
+    media.play();
     QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 5000);
     QTest::qWait(500);
     QCOMPARE(panel.message(), errors.first().first().toString());
@@ -246,13 +255,14 @@ void TestGstEngine::failureStaysWhileStopped()
 
 void TestGstEngine::longFailureFitsWithItsReason()
 {
-    MediaPanel panel(GstEngine::Output::Silent);
+    MediaPlayer media(GstEngine::Output::Silent);
+    MediaPanel panel(media);
     panel.resize(300, 57);
     panel.show();
-    QSignalSpy errors(&panel, &MediaComponent::error);
+    QSignalSpy errors(&media, &MediaComponent::error);
     const QString name = QStringLiteral("A Very Long Song Title From A Very Long Album Name (Remastered Deluxe).mp3");
-    panel.setFileName(QFile::encodeName(m_dir.filePath(name)));
-    panel.play();
+    media.setFileName(QFile::encodeName(m_dir.filePath(name)));
+    media.play();
     QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 5000);
     auto *notice = panel.findChild<QLabel *>(QStringLiteral("notice"));
     QVERIFY(notice);
@@ -273,14 +283,15 @@ void TestGstEngine::errorBelongsToItsOpening()
 {
     // A failure found before the pipeline starts is queued; a song started
     // before it is delivered must not take the blame.
-    MediaPanel panel(GstEngine::Output::Silent);
-    QSignalSpy errors(&panel, &MediaComponent::error);
-    QSignalSpy playing(&panel, &MediaComponent::playing);
-    QSignalSpy ends(&panel, &MediaComponent::endOfStream);
-    panel.setFileName(QFile::encodeName(m_dir.filePath(QStringLiteral("missing.mp3"))));
-    panel.play();
-    panel.setFileName(QFile::encodeName(wav(QStringLiteral("fine.wav"), 1.0)));
-    panel.play();
+    MediaPlayer media(GstEngine::Output::Silent);
+    MediaPanel panel(media);
+    QSignalSpy errors(&media, &MediaComponent::error);
+    QSignalSpy playing(&media, &MediaComponent::playing);
+    QSignalSpy ends(&media, &MediaComponent::endOfStream);
+    media.setFileName(QFile::encodeName(m_dir.filePath(QStringLiteral("missing.mp3"))));
+    media.play();
+    media.setFileName(QFile::encodeName(wav(QStringLiteral("fine.wav"), 1.0)));
+    media.play();
     QTRY_COMPARE_WITH_TIMEOUT(ends.count(), 1, 5000);
     QCOMPARE(errors.count(), 0);
     QCOMPARE(playing.count(), 1);
@@ -289,14 +300,15 @@ void TestGstEngine::errorBelongsToItsOpening()
 
 void TestGstEngine::newNameStopsWhatPlays()
 {
-    MediaPanel panel(GstEngine::Output::Silent);
-    QSignalSpy ends(&panel, &MediaComponent::endOfStream);
-    panel.setFileName(QFile::encodeName(wav(QStringLiteral("first.wav"), 1.0)));
-    panel.play();
-    QTRY_VERIFY_WITH_TIMEOUT(panel.currentPosition() > 100, 5000);
-    panel.setFileName(QFile::encodeName(wav(QStringLiteral("second.wav"), 0.4)));
-    QCOMPARE(panel.engine()->state(), GstEngine::State::Stopped);
-    panel.play();
+    MediaPlayer media(GstEngine::Output::Silent);
+    MediaPanel panel(media);
+    QSignalSpy ends(&media, &MediaComponent::endOfStream);
+    media.setFileName(QFile::encodeName(wav(QStringLiteral("first.wav"), 1.0)));
+    media.play();
+    QTRY_VERIFY_WITH_TIMEOUT(media.currentPosition() > 100, 5000);
+    media.setFileName(QFile::encodeName(wav(QStringLiteral("second.wav"), 0.4)));
+    QCOMPARE(media.engine().state(), GstEngine::State::Stopped);
+    media.play();
     QTRY_COMPARE_WITH_TIMEOUT(ends.count(), 1, 5000);
     QTest::qWait(1000); // the first file's end never comes
     QCOMPARE(ends.count(), 1);
@@ -304,41 +316,43 @@ void TestGstEngine::newNameStopsWhatPlays()
 
 void TestGstEngine::emptyNameLeavesPlaybackAlone()
 {
-    MediaPanel panel(GstEngine::Output::Silent);
-    panel.setFileName(QFile::encodeName(wav(QStringLiteral("keep.wav"), 1.0)));
-    panel.play();
-    QTRY_VERIFY_WITH_TIMEOUT(panel.currentPosition() > 100, 5000);
-    panel.setFileName(QByteArray());
-    QCOMPARE(panel.fileName(), QByteArray());
-    QCOMPARE(panel.engine()->state(), GstEngine::State::Playing);
-    panel.play(); // nothing is named: nothing new starts
-    QCOMPARE(panel.engine()->state(), GstEngine::State::Playing);
+    MediaPlayer media(GstEngine::Output::Silent);
+    MediaPanel panel(media);
+    media.setFileName(QFile::encodeName(wav(QStringLiteral("keep.wav"), 1.0)));
+    media.play();
+    QTRY_VERIFY_WITH_TIMEOUT(media.currentPosition() > 100, 5000);
+    media.setFileName(QByteArray());
+    QCOMPARE(media.fileName(), QByteArray());
+    QCOMPARE(media.engine().state(), GstEngine::State::Playing);
+    media.play(); // nothing is named: nothing new starts
+    QCOMPARE(media.engine().state(), GstEngine::State::Playing);
 }
 
 void TestGstEngine::faceButtonsPauseResumeAndStop()
 {
-    MediaPanel panel(GstEngine::Output::Silent);
+    MediaPlayer media(GstEngine::Output::Silent);
+    MediaPanel panel(media);
     auto *playPause = panel.findChild<QToolButton *>(QStringLiteral("playPause"));
     auto *stop = panel.findChild<QToolButton *>(QStringLiteral("stopButton"));
     auto *time = panel.findChild<QLabel *>(QStringLiteral("time"));
     QVERIFY(playPause && stop && time);
     playPause->click(); // nothing named yet: nothing plays
-    QCOMPARE(panel.engine()->state(), GstEngine::State::Stopped);
-    panel.setFileName(QFile::encodeName(wav(QStringLiteral("face.wav"), 2.0)));
+    QCOMPARE(media.engine().state(), GstEngine::State::Stopped);
+    media.setFileName(QFile::encodeName(wav(QStringLiteral("face.wav"), 2.0)));
     playPause->click();
-    QTRY_VERIFY_WITH_TIMEOUT(panel.currentPosition() > 200, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(media.currentPosition() > 200, 5000);
     QTRY_VERIFY_WITH_TIMEOUT(time->text().endsWith(QStringLiteral("/ 0:02")), 5000);
     playPause->click();
-    QCOMPARE(panel.engine()->state(), GstEngine::State::Paused);
-    const qint64 held = panel.currentPosition();
+    QCOMPARE(media.engine().state(), GstEngine::State::Paused);
+    const qint64 held = media.currentPosition();
     QTest::qWait(300);
-    QVERIFY(qAbs(panel.currentPosition() - held) < 50);
+    QVERIFY(qAbs(media.currentPosition() - held) < 50);
     playPause->click();
-    QCOMPARE(panel.engine()->state(), GstEngine::State::Playing);
-    QTRY_VERIFY_WITH_TIMEOUT(panel.currentPosition() > held + 100, 5000);
+    QCOMPARE(media.engine().state(), GstEngine::State::Playing);
+    QTRY_VERIFY_WITH_TIMEOUT(media.currentPosition() > held + 100, 5000);
     stop->click();
-    QCOMPARE(panel.engine()->state(), GstEngine::State::Stopped);
-    QCOMPARE(panel.currentPosition(), qint64(0));
+    QCOMPARE(media.engine().state(), GstEngine::State::Stopped);
+    QCOMPARE(media.currentPosition(), qint64(0));
 }
 
 void TestGstEngine::heardOnlyAfterHalfASecond_data()
@@ -356,14 +370,15 @@ void TestGstEngine::heardOnlyAfterHalfASecond()
 {
     QFETCH(double, seconds);
     QFETCH(bool, heard);
-    MediaPanel panel(GstEngine::Output::Silent);
-    QSignalSpy playing(&panel, &MediaComponent::playing);
-    QSignalSpy ends(&panel, &MediaComponent::endOfStream);
+    MediaPlayer media(GstEngine::Output::Silent);
+    MediaPanel panel(media);
+    QSignalSpy playing(&media, &MediaComponent::playing);
+    QSignalSpy ends(&media, &MediaComponent::endOfStream);
     QList<QString> order;
-    connect(&panel, &MediaComponent::playing, this, [&] { order << QStringLiteral("playing"); });
-    connect(&panel, &MediaComponent::endOfStream, this, [&] { order << QStringLiteral("end"); });
-    panel.setFileName(QFile::encodeName(wav(QStringLiteral("len%1.wav").arg(seconds), seconds)));
-    panel.play();
+    connect(&media, &MediaComponent::playing, this, [&] { order << QStringLiteral("playing"); });
+    connect(&media, &MediaComponent::endOfStream, this, [&] { order << QStringLiteral("end"); });
+    media.setFileName(QFile::encodeName(wav(QStringLiteral("len%1.wav").arg(seconds), seconds)));
+    media.play();
     QTRY_COMPARE_WITH_TIMEOUT(ends.count(), 1, 5000);
     QCOMPARE(playing.count(), heard ? 1 : 0);
     QCOMPARE(order.last(), QStringLiteral("end"));

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "playback/m3u.h"
+#include "playback/mediaplayer.h"
 #include "playback/mediapanel.h"
 #include "testsupport.h"
 
@@ -112,26 +113,27 @@ void TestM3u::playsEachSongThenEndsOnce()
     const QByteArray one = wav(QStringLiteral("one.wav"), 0.7);
     const QByteArray two = wav(QStringLiteral("two.wav"), 0.7);
     const QByteArray list = write(QStringLiteral("both.m3u"), "#EXTM3U\none.wav\n" + two + "\n");
-    MediaPanel panel(GstEngine::Output::Silent);
-    QSignalSpy ends(&panel, &MediaComponent::endOfStream);
-    QSignalSpy errors(&panel, &MediaComponent::error);
-    QSignalSpy heard(&panel, &MediaComponent::playing);
+    MediaPlayer media(GstEngine::Output::Silent);
+    MediaPanel panel(media);
+    QSignalSpy ends(&media, &MediaComponent::endOfStream);
+    QSignalSpy errors(&media, &MediaComponent::error);
+    QSignalSpy heard(&media, &MediaComponent::playing);
     QStringList shown;
-    connect(panel.engine(), &GstEngine::stateChanged, this, [&](GstEngine::State s) {
+    connect(&media.engine(), &GstEngine::stateChanged, this, [&](GstEngine::State s) {
         if (s == GstEngine::State::Playing)
             shown << panel.message();
     });
     // The list's next song follows with no gap: no new start, its sound begins.
-    connect(panel.engine(), &GstEngine::nextStarted, this, [&] { shown << panel.message(); });
-    panel.setFileName(list);
-    panel.play();
+    connect(&media.engine(), &GstEngine::nextStarted, this, [&] { shown << panel.message(); });
+    media.setFileName(list);
+    media.play();
     QTRY_COMPARE_WITH_TIMEOUT(ends.count(), 1, 10000);
     QTest::qWait(300);
     QCOMPARE(ends.count(), 1);
     QCOMPARE(errors.count(), 0);
     QVERIFY(heard.count() >= 1);
-    QCOMPARE(panel.fileName(), list); // the list is the entry
-    QCOMPARE(panel.engine()->file(), two); // and played to its last song
+    QCOMPARE(media.fileName(), list); // the list is the entry
+    QCOMPARE(media.engine().file(), two); // and played to its last song
     QVERIFY2(shown.join(QLatin1Char('|')).contains(QStringLiteral("two.wav (2 of 2 in both.m3u)")),
              qPrintable(shown.join(QLatin1Char('|'))));
     QCOMPARE(readBytes(QFile::decodeName(list)), "#EXTM3U\none.wav\n" + two + "\n"); // never rewritten
@@ -142,14 +144,15 @@ void TestM3u::skipsSongsThatFail()
     wav(QStringLiteral("good.wav"), 0.7);
     write(QStringLiteral("bad.mp3"), QByteArray("not audio\n").repeated(50));
     const QByteArray list = write(QStringLiteral("mixed.m3u"), "bad.mp3\nmissing.wav\ngood.wav\n");
-    MediaPanel panel(GstEngine::Output::Silent);
-    QSignalSpy ends(&panel, &MediaComponent::endOfStream);
-    QSignalSpy errors(&panel, &MediaComponent::error);
-    panel.setFileName(list);
-    panel.play();
+    MediaPlayer media(GstEngine::Output::Silent);
+    MediaPanel panel(media);
+    QSignalSpy ends(&media, &MediaComponent::endOfStream);
+    QSignalSpy errors(&media, &MediaComponent::error);
+    media.setFileName(list);
+    media.play();
     QTRY_COMPARE_WITH_TIMEOUT(ends.count(), 1, 10000);
     QCOMPARE(errors.count(), 0); // the player goes on from the list's entry as after any song
-    QVERIFY(panel.engine()->file().endsWith("good.wav"));
+    QVERIFY(media.engine().file().endsWith("good.wav"));
 }
 
 void TestM3u::stopsAfterFailuresInARow()
@@ -157,28 +160,30 @@ void TestM3u::stopsAfterFailuresInARow()
     for (int i = 0; i < 3; ++i)
         write(QStringLiteral("bad%1.mp3").arg(i), QByteArray("not audio\n").repeated(50));
     const QByteArray list = write(QStringLiteral("broken.m3u"), "bad0.mp3\nbad1.mp3\nbad2.mp3\n");
-    MediaPanel panel(GstEngine::Output::Silent);
-    QSignalSpy ends(&panel, &MediaComponent::endOfStream);
-    QSignalSpy errors(&panel, &MediaComponent::error);
-    panel.setFileName(list);
-    panel.play();
+    MediaPlayer media(GstEngine::Output::Silent);
+    MediaPanel panel(media);
+    QSignalSpy ends(&media, &MediaComponent::endOfStream);
+    QSignalSpy errors(&media, &MediaComponent::error);
+    media.setFileName(list);
+    media.play();
     QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 10000);
     QTest::qWait(500);
     QCOMPARE(errors.count(), 1); // one failure of the list, after min(10, 3) in it
     QCOMPARE(ends.count(), 0);
     QVERIFY2(errors.first().first().toString().contains(QStringLiteral("3 songs in a row of broken.m3u")),
              qPrintable(errors.first().first().toString()));
-    QCOMPARE(panel.engine()->state(), GstEngine::State::Stopped);
+    QCOMPARE(media.engine().state(), GstEngine::State::Stopped);
 }
 
 void TestM3u::refusedListIsOneFailure()
 {
     const QByteArray list = write(QStringLiteral("self.m3u"), "self.m3u\n");
-    MediaPanel panel(GstEngine::Output::Silent);
-    QSignalSpy errors(&panel, &MediaComponent::error);
-    QSignalSpy ends(&panel, &MediaComponent::endOfStream);
-    panel.setFileName(list);
-    panel.play();
+    MediaPlayer media(GstEngine::Output::Silent);
+    MediaPanel panel(media);
+    QSignalSpy errors(&media, &MediaComponent::error);
+    QSignalSpy ends(&media, &MediaComponent::endOfStream);
+    media.setFileName(list);
+    media.play();
     QCOMPARE(errors.count(), 0); // never from inside play()
     QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 5000);
     QVERIFY(errors.first().first().toString().contains(QStringLiteral("lists itself")));

@@ -386,7 +386,7 @@ void TestMainWindow::labelsReadableOnAnyTheme()
                                 .arg(contrastRatio(fore, back))));
         ++checked;
     }
-    QCOMPARE(checked, 3); // the caption, Close Playlist and Add
+    QCOMPARE(checked, 5); // the caption, Close Playlist, Add, and the panel's time and status
     const QColor caption = part<QLabel>("nowPlayingLabel")->palette().color(QPalette::WindowText);
     if (navyKept) {
         QCOMPARE(caption, navy());

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "playback/mediaplayer.h"
 #include "playback/mediapanel.h"
 #include "testsupport.h"
 
@@ -42,11 +43,12 @@ void TestNoSoundBank::initTestCase()
 void TestNoSoundBank::midiWithoutBankIsToldPlainly()
 {
     QVERIFY(m_hidden);
-    MediaPanel panel(GstEngine::Output::Silent);
-    QSignalSpy errors(&panel, &MediaComponent::error);
-    QSignalSpy ends(&panel, &MediaComponent::endOfStream);
-    panel.setFileName(QByteArrayLiteral(FIXTURES_DIR "/formats/notes.mid"));
-    panel.play();
+    MediaPlayer media(GstEngine::Output::Silent);
+    MediaPanel panel(media);
+    QSignalSpy errors(&media, &MediaComponent::error);
+    QSignalSpy ends(&media, &MediaComponent::endOfStream);
+    media.setFileName(QByteArrayLiteral(FIXTURES_DIR "/formats/notes.mid"));
+    media.play();
     QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 5000);
     const QString text = errors.first().first().toString();
     QVERIFY2(text.contains(QStringLiteral("No General MIDI sound bank")), qPrintable(text));

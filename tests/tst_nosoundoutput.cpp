@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "playback/mediaplayer.h"
 #include "playback/mediapanel.h"
 #include "testsupport.h"
 
@@ -28,18 +29,19 @@ void TestNoSoundOutput::automaticOutputSaysItIsSilent()
 {
     const QString song = m_dir.filePath(QStringLiteral("tone.wav"));
     QVERIFY(writeWav(song, 1.0));
-    MediaPanel panel(GstEngine::Output::Automatic);
-    QSignalSpy silent(panel.engine(), &GstEngine::noSoundOutput);
-    QSignalSpy ends(&panel, &MediaComponent::endOfStream);
-    QSignalSpy errors(&panel, &MediaComponent::error);
+    MediaPlayer media(GstEngine::Output::Automatic);
+    MediaPanel panel(media);
+    QSignalSpy silent(&media.engine(), &GstEngine::noSoundOutput);
+    QSignalSpy ends(&media, &MediaComponent::endOfStream);
+    QSignalSpy errors(&media, &MediaComponent::error);
     for (int round = 1; round <= 2; ++round) {
-        panel.setFileName(QFile::encodeName(song));
-        panel.play();
+        media.setFileName(QFile::encodeName(song));
+        media.play();
         QTRY_COMPARE_WITH_TIMEOUT(silent.count(), round, 5000);
         QCOMPARE(panel.message(), QStringLiteral("No sound output: playing silently"));
         QCOMPARE(panel.status(), QStringLiteral("No sound"));
         // Timing still works: the song takes its time and ends once.
-        QTRY_VERIFY_WITH_TIMEOUT(panel.currentPosition() > 200, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(media.currentPosition() > 200, 5000);
         QCOMPARE(ends.count(), round - 1);
         QTRY_COMPARE_WITH_TIMEOUT(ends.count(), round, 5000);
     }
@@ -51,11 +53,12 @@ void TestNoSoundOutput::chosenSilenceSaysNothing()
 {
     const QString song = m_dir.filePath(QStringLiteral("quiet.wav"));
     QVERIFY(writeWav(song, 0.5));
-    MediaPanel panel(GstEngine::Output::Silent);
-    QSignalSpy silent(panel.engine(), &GstEngine::noSoundOutput);
-    QSignalSpy ends(&panel, &MediaComponent::endOfStream);
-    panel.setFileName(QFile::encodeName(song));
-    panel.play();
+    MediaPlayer media(GstEngine::Output::Silent);
+    MediaPanel panel(media);
+    QSignalSpy silent(&media.engine(), &GstEngine::noSoundOutput);
+    QSignalSpy ends(&media, &MediaComponent::endOfStream);
+    media.setFileName(QFile::encodeName(song));
+    media.play();
     QTRY_COMPARE_WITH_TIMEOUT(panel.status(), QStringLiteral("Playing"), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(ends.count(), 1, 5000);
     QCOMPARE(silent.count(), 0);

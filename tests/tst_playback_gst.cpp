@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/mainwindow.h"
 #include "app/player.h"
+#include "playback/mediaplayer.h"
 #include "playback/mediapanel.h"
 #include "playback/playbackcontroller.h"
 #include "playlist/playliststore.h"
@@ -33,17 +34,18 @@ void TestPlaybackGst::songsFollowInOrderAndWrap()
         list += QFile::encodeName(path) + "\r\n";
     }
     QVERIFY(writeBytes(PlaylistStore(dir.path()).filePath(), list));
-    auto *panel = new MediaPanel(GstEngine::Output::Silent);
-    Player player(*panel, dir.path());
+    auto *media = new MediaPlayer(GstEngine::Output::Silent);
+    Player player(std::unique_ptr<MediaComponent>(media), dir.path());
     MainWindow window(player);
+    MediaPanel *panel = window.mediaPanel();
     QStringList started;
-    connect(panel, &MediaComponent::playing, this,
-            [&] { started << QString::fromUtf8(panel->fileName()).section(QLatin1Char('/'), -1); });
-    QSignalSpy errors(panel, &MediaComponent::error);
+    connect(media, &MediaComponent::playing, this,
+            [&] { started << QString::fromUtf8(media->fileName()).section(QLatin1Char('/'), -1); });
+    QSignalSpy errors(media, &MediaComponent::error);
     window.session()->selectRow(0);
     window.playback()->startSong(PlaybackController::Caller::DoubleClick);
     QTRY_VERIFY_WITH_TIMEOUT(started.size() >= 4, 15000);
-    panel->stop();
+    media->stop();
     QCOMPARE(started.mid(0, 4), (QStringList{"one.wav", "two.wav", "three.wav", "one.wav"}));
     QCOMPARE(errors.count(), 0);
 }
@@ -59,10 +61,11 @@ void TestPlaybackGst::brokenSongsStopAfterFailuresInARow()
     }
     list += QFile::encodeName(dir.filePath(QStringLiteral("missing.wav"))) + "\r\n";
     QVERIFY(writeBytes(PlaylistStore(dir.path()).filePath(), list));
-    auto *panel = new MediaPanel(GstEngine::Output::Silent);
-    Player player(*panel, dir.path());
+    auto *media = new MediaPlayer(GstEngine::Output::Silent);
+    Player player(std::unique_ptr<MediaComponent>(media), dir.path());
     MainWindow window(player);
-    QSignalSpy errors(panel, &MediaComponent::error);
+    MediaPanel *panel = window.mediaPanel();
+    QSignalSpy errors(media, &MediaComponent::error);
     QSignalSpy messages(window.playback(), &PlaybackController::message);
     window.session()->selectRow(0);
     window.playback()->startSong(PlaybackController::Caller::DoubleClick);
@@ -70,7 +73,7 @@ void TestPlaybackGst::brokenSongsStopAfterFailuresInARow()
     QTest::qWait(1000);
     QCOMPARE(errors.count(), 5); // min(10, 5) failures, then nothing more
     QCOMPARE(messages.count(), 1);
-    QCOMPARE(panel->engine()->state(), GstEngine::State::Stopped);
+    QCOMPARE(media->engine().state(), GstEngine::State::Stopped);
     QVERIFY(!panel->message().isEmpty());
 }
 
@@ -86,11 +89,12 @@ void TestPlaybackGst::songsThatEndAtOnceStopToo()
         list += QFile::encodeName(path) + "\r\n";
     }
     QVERIFY(writeBytes(PlaylistStore(dir.path()).filePath(), list));
-    auto *panel = new MediaPanel(GstEngine::Output::Silent);
-    Player player(*panel, dir.path());
+    auto *media = new MediaPlayer(GstEngine::Output::Silent);
+    Player player(std::unique_ptr<MediaComponent>(media), dir.path());
     MainWindow window(player);
+    MediaPanel *panel = window.mediaPanel();
     int starts = 0;
-    connect(panel->engine(), &GstEngine::stateChanged, this, [&](GstEngine::State s) {
+    connect(&media->engine(), &GstEngine::stateChanged, this, [&](GstEngine::State s) {
         starts += s == GstEngine::State::Playing;
     });
     QSignalSpy messages(window.playback(), &PlaybackController::message);
@@ -104,7 +108,7 @@ void TestPlaybackGst::songsThatEndAtOnceStopToo()
     QTest::qWait(1000);
     QCOMPARE(starts, stoppedAt); // nothing more starts
     QCOMPARE(messages.count(), 1);
-    QCOMPARE(panel->engine()->state(), GstEngine::State::Stopped);
+    QCOMPARE(media->engine().state(), GstEngine::State::Stopped);
 }
 
 QTEST_MAIN(TestPlaybackGst)

@@ -49,7 +49,7 @@ private slots:
     void gaplessChangesFollowTheSameSequence();
     void changesRenameTheUpcoming_data();
     void changesRenameTheUpcoming();
-    void aSongNotNextAfterAllIsReplaced();
+    void serialsStayWhileWhatFollowsStays();
     void unheardSongsBeforeGaplessChangesStop();
 
 private:
@@ -110,6 +110,27 @@ void TestPlaybackController::click(const QString &mode)
 }
 
 const QByteArray FiveSongs = "/m/a.mp3\r\n/m/b.mp3\r\n/m/c.mp3\r\n/m/d.mp3\r\n/m/e.mp3\r\n";
+
+namespace {
+
+// The songs of FiveSongs by their letters: "ca" is /m/c.mp3, /m/a.mp3.
+QByteArrayList songs(const char *letters)
+{
+    QByteArrayList paths;
+    for (const char *l = letters; *l; ++l)
+        paths << QByteArray("/m/") + *l + ".mp3";
+    return paths;
+}
+
+QList<quint64> serials(const SongSequence &sequence)
+{
+    QList<quint64> all;
+    for (const UpcomingSong &song : sequence)
+        all << song.serial;
+    return all;
+}
+
+} // namespace
 
 void TestPlaybackController::startSequences_data()
 {
@@ -485,12 +506,11 @@ void TestPlaybackController::upcomingIsWhatTheEndWouldStart_data()
     QTest::addColumn<int>("selected");
     QTest::addColumn<QList<float>>("draws");
     QTest::addColumn<QByteArrayList>("upcoming");
-    QTest::newRow("order") << QStringList{} << 2 << QList<float>{} << QByteArrayList{"/m/d.mp3", "/m/e.mp3"};
-    QTest::newRow("order, wraps") << QStringList{} << 4 << QList<float>{} << QByteArrayList{"/m/a.mp3", "/m/b.mp3"};
-    QTest::newRow("repeat") << QStringList{"repeat"} << 1 << QList<float>{}
-                            << QByteArrayList{"/m/b.mp3", "/m/b.mp3"};
-    QTest::newRow("random") << QStringList{"random"} << 0 << QList<float>{0.5f, 0.1f, 0.9f}
-                            << QByteArrayList{"/m/c.mp3", "/m/a.mp3"};
+    QTest::newRow("order") << QStringList{} << 2 << QList<float>{} << songs("deabcdea");
+    QTest::newRow("order, wraps") << QStringList{} << 4 << QList<float>{} << songs("abcdeabc");
+    QTest::newRow("repeat") << QStringList{"repeat"} << 1 << QList<float>{} << songs("bbbbbbbb");
+    // The draws run out after three: then 0, the first entry.
+    QTest::newRow("random") << QStringList{"random"} << 0 << QList<float>{0.5f, 0.1f, 0.9f} << songs("caeaaaaa");
     // Intro Play draws at its ticks: what follows is not known in advance.
     QTest::newRow("intro") << QStringList{"intro"} << 0 << QList<float>{0.5f} << QByteArrayList{};
 }
@@ -566,13 +586,13 @@ void TestPlaybackController::changesRenameTheUpcoming_data()
 {
     QTest::addColumn<QString>("change");
     QTest::addColumn<QByteArrayList>("upcoming");
-    QTest::newRow("another entry selected") << "select" << QByteArrayList{"/m/e.mp3", "/m/a.mp3"};
-    QTest::newRow("repeat on") << "repeat" << QByteArrayList{"/m/b.mp3", "/m/b.mp3"};
-    QTest::newRow("random on") << "random" << QByteArrayList{"/m/c.mp3", "/m/a.mp3"};
+    QTest::newRow("another entry selected") << "select" << songs("eabcdeab");
+    QTest::newRow("repeat on") << "repeat" << songs("bbbbbbbb");
+    QTest::newRow("random on") << "random" << songs("caaaaaaa");
     QTest::newRow("intro on") << "intro" << QByteArrayList{};
-    QTest::newRow("entry deleted") << "delete" << QByteArrayList{"/m/d.mp3", "/m/e.mp3"};
+    QTest::newRow("entry deleted") << "delete" << songs("deadeade");
     QTest::newRow("list cleared") << "clear" << QByteArrayList{};
-    QTest::newRow("song opened") << "open" << QByteArrayList{"/m/c.mp3", "/m/d.mp3"};
+    QTest::newRow("song opened") << "open" << songs("cdeabcde");
 }
 
 void TestPlaybackController::changesRenameTheUpcoming()
@@ -582,7 +602,7 @@ void TestPlaybackController::changesRenameTheUpcoming()
     make(FiveSongs);
     m_session->selectRow(1);
     control()->startSong(Caller::DoubleClick);
-    QCOMPARE(m_mp->upcoming, (QByteArrayList{"/m/c.mp3", "/m/d.mp3"}));
+    QCOMPARE(m_mp->upcoming, songs("cdeabcde"));
     m_random->draws = {0.5f, 0.1f};
     if (change == QLatin1String("select")) {
         m_session->selectRow(3);
@@ -600,19 +620,37 @@ void TestPlaybackController::changesRenameTheUpcoming()
     QCOMPARE(m_mp->upcoming, upcoming);
 }
 
-void TestPlaybackController::aSongNotNextAfterAllIsReplaced()
+void TestPlaybackController::serialsStayWhileWhatFollowsStays()
 {
-    // The component went on to a song the list no longer names there (the
-    // change came as it began): what the list names starts instead.
+    // A song read ahead is still wanted while its serial stands at its
+    // place: each change takes a new one, and only a change.
     make(FiveSongs);
     m_session->selectRow(0);
     control()->startSong(Caller::DoubleClick);
-    m_mp->upcoming = {"/m/gone.mp3"};
-    m_mp->calls.clear();
+    const SongSequence first = m_mp->sequence;
+    QCOMPARE(first.size(), PlaybackController::UpcomingSongs);
+    m_session->selectRow(0); // selected again: nothing follows otherwise
+    QCOMPARE(serials(m_mp->sequence), serials(first));
+
+    // b follows with no gap: what followed it still follows, one more after.
     m_mp->goOnToNext();
-    QCOMPARE(m_session->selectedRow(), 1);
-    QCOMPARE(m_mp->calls, (QStringList{"setFileName(/m/b.mp3)", "play"}));
-    QCOMPARE(control()->currentFile(), QByteArray("/m/b.mp3"));
+    QCOMPARE(m_mp->sequence.mid(0, first.size() - 1), first.mid(1));
+    QCOMPARE(m_mp->sequence.first().row, 2);
+
+    // Another entry selected: from the first song that differs, one new serial.
+    const SongSequence before = m_mp->sequence;
+    m_session->selectRow(3);
+    const SongSequence after = m_mp->sequence;
+    QCOMPARE(after.first().path, QByteArray("/m/e.mp3"));
+    for (const UpcomingSong &song : after) {
+        QCOMPARE(song.serial, after.first().serial);
+        QVERIFY(!serials(before).contains(song.serial));
+    }
+
+    // A fresh start names everything anew, even the same songs.
+    control()->startSong(Caller::DoubleClick);
+    QCOMPARE(sequencePaths(m_mp->sequence), sequencePaths(after));
+    QVERIFY(m_mp->sequence.first().serial != after.first().serial);
 }
 
 void TestPlaybackController::unheardSongsBeforeGaplessChangesStop()

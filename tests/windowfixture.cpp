@@ -13,7 +13,7 @@ void WindowFixture::make(const QByteArray &songsIni, bool create)
     media = new FakeMediaComponent;
     auto fakeRandom = std::make_unique<FakeRandom>();
     random = fakeRandom.get();
-    m_player = std::make_unique<Player>(*media, folder(), std::move(fakeRandom));
+    m_player = std::make_unique<Player>(std::unique_ptr<MediaComponent>(media), folder(), std::move(fakeRandom));
     m_window = std::make_unique<MainWindow>(*m_player);
 }
 

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "playback/gstengine.h"
+#include "playback/listplayer.h"
+#include "playback/mediacomponent.h"
+
+// The media component on GStreamer, with no widget: what it is named plays
+// through its ListPlayer (an m3u's songs one after another) on its engine.
+// The program's run owns it; the window's MediaPanel shows and drives it.
+class MediaPlayer : public MediaComponent
+{
+    Q_OBJECT
+public:
+    explicit MediaPlayer(GstEngine::Output output = GstEngine::Output::Automatic, QObject *parent = nullptr);
+
+    void setFileName(const QByteArray &path) override;
+    QByteArray fileName() const override;
+    void play() override;
+    void stop() override;
+    qint64 currentPosition() const override;
+    void setUpcoming(const SongSequence &songs) override;
+    void pause() override;
+    State state() const override;
+    qint64 duration() const override;
+    void seek(qint64 ms) override;
+    int volume() const override;
+    void setVolume(int percent) override;
+    QMap<QString, QString> tags() const override;
+
+    GstEngine &engine() { return m_engine; }
+
+private:
+    GstEngine m_engine;
+    ListPlayer m_list;
+    QByteArray m_fileName;
+    int m_volume = 100;
+};
