@@ -72,7 +72,8 @@ int main(int argc, char *argv[])
     window.show();
     // Once the window is up, GStreamer starts beside it, ready for the first Enter.
     QTimer::singleShot(0, &GstEngine::warmUp);
+    // In the same queue as what comes over the bus, so both keep their order.
     if (!command.paths.empty())
-        player.playHandedIn(command.paths);
+        mpris.handIn(command.paths);
     return app.exec();
 }

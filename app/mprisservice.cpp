@@ -278,7 +278,8 @@ private:
             return true;
         }
         connection.send(message.createReply());
-        property.write(adaptor, value);
+        // In order with the methods sent before it.
+        m_service->carryOut([adaptor, property, value] { property.write(adaptor, value); });
         return true;
     }
 

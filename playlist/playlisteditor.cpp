@@ -87,47 +87,81 @@ int PlaylistEditor::addPaths(const std::vector<QByteArray> &paths)
     return -1;
 }
 
+// Paths from outside on their way into the playlist: each file waits in a
+// batch that goes in with one change of songs.ini, before the next folder
+// and at the end, so the list keeps their order.
+struct PlaylistEditor::Adding
+{
+    explicit Adding(size_t count) : before(count, -1) {}
+    std::vector<int> before; // entries added ahead of each path that added any
+    QStringList problems;
+    int added = 0;
+    std::vector<size_t> batch; // the paths waiting, by their place
+
+    void flush(PlaylistStore &store, const std::vector<QByteArray> &paths)
+    {
+        if (batch.empty())
+            return;
+        std::vector<QByteArray> lines;
+        lines.reserve(batch.size());
+        for (size_t i : batch)
+            lines.push_back(paths[i]);
+        const StoreResult appended = store.append(lines);
+        for (size_t i : batch) {
+            if (appended.ok())
+                before[i] = added++;
+            else
+                problems << tr("The song was not added to the playlist. %1").arg(appended.error());
+        }
+        batch.clear();
+    }
+};
+
+void PlaylistEditor::addPath(size_t i, const std::vector<QByteArray> &paths, Adding &adding)
+{
+    const QByteArray &path = paths[i];
+    struct stat st;
+    if (path.size() >= PATH_MAX || ::stat(path.constData(), &st) != 0) {
+        adding.problems << (path.size() >= PATH_MAX || errno == ENAMETOOLONG
+                                ? tr("%1: the name is too long for a file, so it was not added.").arg(shownPath(path))
+                                : tr("%1 was not found, so it was not added.").arg(shownPath(path)));
+        return;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        adding.flush(m_session.store(), paths);
+        const int addedAhead = adding.added;
+        const FolderScan scan = addFolderSongs(m_session.store(), path);
+        adding.added += scan.added;
+        if (scan.added > 0)
+            adding.before[i] = addedAhead;
+        if (!scan.error.isEmpty())
+            adding.problems << scan.error;
+        else if (scan.skipped > 0)
+            adding.problems << tr("%1: %2 song file(s) were not added: their names hold a line break.")
+                                   .arg(shownPath(path))
+                                   .arg(scan.skipped);
+        return;
+    }
+    // A pipe, a device or a socket would hang or never end as a song.
+    if (!S_ISREG(st.st_mode)) {
+        adding.problems << tr("%1 is not a song file, so it was not added.").arg(shownPath(path));
+        return;
+    }
+    if (PlaylistStore::hasLineBreak(path)) {
+        adding.problems << tr("The song was not added to the playlist. %1").arg(PlaylistStore::lineBreakRefusal().error());
+        return;
+    }
+    adding.batch.push_back(i);
+}
+
 std::vector<int> PlaylistEditor::addPathsAt(const std::vector<QByteArray> &paths)
 {
-    int added = 0;
-    std::vector<int> before(paths.size(), -1); // entries added ahead of each path that added any
-    QStringList problems;
-    for (size_t i = 0; i < paths.size(); ++i) {
-        const QByteArray &path = paths[i];
-        const int addedAhead = added;
-        struct stat st;
-        if (path.size() >= PATH_MAX || ::stat(path.constData(), &st) != 0) {
-            problems << (path.size() >= PATH_MAX || errno == ENAMETOOLONG
-                             ? tr("%1: the name is too long for a file, so it was not added.").arg(shownPath(path))
-                             : tr("%1 was not found, so it was not added.").arg(shownPath(path)));
-            continue;
-        }
-        if (S_ISDIR(st.st_mode)) {
-            const FolderScan scan = addFolderSongs(m_session.store(), path);
-            added += scan.added;
-            if (scan.added > 0)
-                before[i] = addedAhead;
-            if (!scan.error.isEmpty())
-                problems << scan.error;
-            else if (scan.skipped > 0)
-                problems << tr("%1: %2 song file(s) were not added: their names hold a line break.")
-                                .arg(shownPath(path))
-                                .arg(scan.skipped);
-            continue;
-        }
-        // A pipe, a device or a socket would hang or never end as a song.
-        if (!S_ISREG(st.st_mode)) {
-            problems << tr("%1 is not a song file, so it was not added.").arg(shownPath(path));
-            continue;
-        }
-        const StoreResult appended = m_session.store().append(path);
-        if (!appended.ok()) {
-            problems << tr("The song was not added to the playlist. %1").arg(appended.error());
-            continue;
-        }
-        before[i] = added++;
-    }
+    Adding adding(paths.size());
+    for (size_t i = 0; i < paths.size(); ++i)
+        addPath(i, paths, adding);
+    adding.flush(m_session.store(), paths);
     // However many failed, the message stays readable.
+    QStringList problems = adding.problems;
     const qsizetype untold = problems.size() - MaxProblemsTold;
     if (untold > 0) {
         problems = problems.mid(0, MaxProblemsTold);
@@ -135,11 +169,11 @@ std::vector<int> PlaylistEditor::addPathsAt(const std::vector<QByteArray> &paths
     }
     reloadAndReport(true, problems.join(QLatin1Char('\n')));
     // What was added is the end of the list, whatever the file held before.
-    const int first = m_session.entryCount() - added;
+    const int first = m_session.entryCount() - adding.added;
     std::vector<int> rows(paths.size(), -1);
     for (size_t i = 0; i < paths.size() && first >= 0; ++i)
-        if (before[i] >= 0)
-            rows[i] = first + before[i];
+        if (adding.before[i] >= 0)
+            rows[i] = first + adding.before[i];
     return rows;
 }
 

@@ -55,6 +55,9 @@ signals:
     void songOpened(const QByteArray &path);
 
 private:
+    struct Adding;
+    // One path of addPathsAt(), the i-th: a file waits in the batch, a folder goes in at once.
+    void addPath(size_t i, const std::vector<QByteArray> &paths, Adding &adding);
     // Reloads the list; tells what failed unless the reload told of it.
     void reloadAndReport(bool clearFirst, const QString &failure);
 

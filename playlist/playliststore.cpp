@@ -304,10 +304,15 @@ StoreResult PlaylistStore::append(const std::vector<QByteArray> &lines)
     return write(data);
 }
 
+StoreResult PlaylistStore::lineBreakRefusal()
+{
+    return {QString(), QStringLiteral("The file name holds a line break and cannot be kept in the playlist.")};
+}
+
 StoreResult PlaylistStore::append(const QByteArray &path)
 {
     if (hasLineBreak(path))
-        return {QString(), QStringLiteral("The file name holds a line break and cannot be kept in the playlist.")};
+        return lineBreakRefusal();
     return append(std::vector<QByteArray>{path});
 }
 

@@ -58,6 +58,8 @@ public:
     // At most maxLines lines of data; the rest is left unread.
     static std::vector<QByteArray> splitLines(const QByteArray &data, int maxLines);
     static bool hasLineBreak(const QByteArray &path);
+    // What append() says of a path that holds a line break.
+    static StoreResult lineBreakRefusal();
 
 private:
     class WriteLock;

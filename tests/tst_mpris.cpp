@@ -43,6 +43,7 @@ private slots:
     void raiseAndQuit();
     void playPauseAndStop();
     void nextAndPrevious();
+    void callsAreCarriedOutInTheOrderSent();
     void modes();
     void metadataFollowsTheSong();
     void seekAndSetPosition();
@@ -222,6 +223,29 @@ void TestMpris::nextAndPrevious()
     call(Player, QStringLiteral("Next"));
     QCOMPARE(w->session()->selectedRow(), 3);
     QCOMPARE(w->playback()->currentFile(), QByteArray("/m/d.mp3"));
+}
+
+void TestMpris::callsAreCarriedOutInTheOrderSent()
+{
+    // Next, then Repeat on, sent at once on one connection: Next goes on in
+    // order, as it would without Repeat.
+    MainWindow *w = m_fixture.window();
+    w->session()->selectRow(2);
+    w->playback()->startSong(PlaybackController::Caller::DoubleClick);
+    QDBusConnection client(QStringLiteral("client"));
+    QDBusMessage next = QDBusMessage::createMethodCall(MprisService::ServiceName, MprisService::ObjectPath, Player,
+                                                       QStringLiteral("Next"));
+    QDBusMessage loop = QDBusMessage::createMethodCall(MprisService::ServiceName, MprisService::ObjectPath,
+                                                       QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                       QStringLiteral("Set"));
+    loop.setArguments({Player, QStringLiteral("LoopStatus"), QVariant::fromValue(QDBusVariant(QStringLiteral("Track")))});
+    QDBusPendingCall first = client.asyncCall(next);
+    QDBusPendingCall second = client.asyncCall(loop);
+    QVERIFY(QTest::qWaitFor([&] { return first.isFinished() && second.isFinished(); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return m_service->waitingCalls() == 0; }, 5000));
+    QCOMPARE(w->session()->selectedRow(), 3);
+    QCOMPARE(w->playback()->currentFile(), QByteArray("/m/d.mp3"));
+    QVERIFY(w->playback()->checkMarks().repeat);
 }
 
 void TestMpris::modes()
