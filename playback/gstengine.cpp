@@ -418,6 +418,7 @@ void GstEngine::play()
         d->fail(reason);
         return;
     }
+    d->resetOpening();
     {
         Locked locked(d->lock);
         d->timeline.open();
@@ -442,7 +443,6 @@ void GstEngine::Private::openSong(std::shared_ptr<SongFile> song)
         installSink();
     }
     g_object_set(playbin, "uri", song->uri().constData(), nullptr);
-    resetOpening();
     openingSampleSeen = false;
     playingSong = songs + 1; // the sink is flushed: the opening's sound comes next
     {
@@ -637,8 +637,10 @@ bool GstEngine::Private::arrived(const std::optional<SongTimeline::Arrival> &nex
         emit q->endOfStream();
         return false;
     }
+    // What the change set off may have stopped or started anew already.
+    const quint64 stops = halts;
     startArrived(next->taken);
-    return true;
+    return stops == halts;
 }
 
 void GstEngine::Private::startArrived(const TakenSong &taken)

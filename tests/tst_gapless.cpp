@@ -9,6 +9,9 @@
 
 #include <gst/gst.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 // Songs in a row on the real engine, every sample kept by the capturing
 // clocked sink: what is heard is exactly the songs, one after another, and
 // each song change is told when its sound begins.
@@ -25,6 +28,7 @@ private slots:
     void droppedSongIsNeverHeard();
     void listEntriesJoin();
     void aBrokenNextSongLetsTheEndPlay();
+    void aNameSwappedAfterTheOpeningIsNotRead();
     void seekingNearTheEndStaysInTheSong();
     void aPauseHoldsTheChangeBack();
     void upcomingChangedAfterItWasTaken_data();
@@ -301,6 +305,29 @@ void TestGapless::aBrokenNextSongLetsTheEndPlay()
     QCOMPARE(heardAtError, qint64(rate + rate / 2)); // all of it, then the failure
     QCOMPARE(failed, QFile::encodeName(broken));     // told as the broken song's
     QCOMPARE(ends.size(), 0);
+}
+
+void TestGapless::aNameSwappedAfterTheOpeningIsNotRead()
+{
+    // Once the next song is opened, its name may point elsewhere (here a
+    // pipe that would never answer): what is read is the file opened.
+    const int rate = 8000;
+    const QByteArray first = song(QStringLiteral("first.wav"), rate, rate);
+    const QByteArray second = song(QStringLiteral("second.wav"), rate, rate / 2 + 3);
+    GstEngine engine(GstEngine::Output::Capture);
+    QSignalSpy ends(&engine, &GstEngine::endOfStream);
+    QSignalSpy errors(&engine, &GstEngine::error);
+    connect(&engine, &GstEngine::songTaken, &engine, [&] {
+        QCOMPARE(::unlink(second.constData()), 0);
+        QCOMPARE(::mkfifo(second.constData(), 0600), 0);
+    });
+    engine.setFile(first);
+    engine.play();
+    engine.setSequence(named({second}));
+    QVERIFY(ends.wait(10000));
+    QCOMPARE(errors.size(), 0);
+    QCOMPARE(engine.file(), second);
+    QCOMPARE(engine.captured().size() / 2, qint64(rate + rate / 2 + 3));
 }
 
 void TestGapless::seekingNearTheEndStaysInTheSong()

@@ -14,6 +14,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 // Songs following each other through the real GStreamer component.
 class TestPlaybackGst : public QObject
 {
@@ -22,6 +24,8 @@ private slots:
     void songsFollowInOrderAndWrap();
     void brokenSongsStopAfterFailuresInARow();
     void songsThatEndAtOnceStopToo();
+    void aPipeInASongsPlaceIsRefused();
+    void shortSongsFollowWithNoRestart();
 };
 
 void TestPlaybackGst::songsFollowInOrderAndWrap()
@@ -109,6 +113,68 @@ void TestPlaybackGst::songsThatEndAtOnceStopToo()
     QCOMPARE(starts, stoppedAt); // nothing more starts
     QCOMPARE(messages.count(), 1);
     QCOMPARE(media->engine().state(), GstEngine::State::Stopped);
+}
+
+void TestPlaybackGst::aPipeInASongsPlaceIsRefused()
+{
+    // A pipe with no writer: opened as a file is opened, it would never
+    // answer. It is refused where it is opened, and the next song follows.
+    QTemporaryDir dir;
+    QByteArray list;
+    for (const char *name : {"a.wav", "b.wav", "c.wav"}) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        if (QByteArray(name) == "b.wav")
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else
+            QVERIFY(writeWav(path, 0.7));
+        list += QFile::encodeName(path) + "\r\n";
+    }
+    QVERIFY(writeBytes(PlaylistStore(dir.path()).filePath(), list));
+    Player player(std::make_unique<MediaPlayer>(GstEngine::Output::Silent), dir.path());
+    MediaComponent &media = player.media();
+    QStringList heard;
+    connect(&media, &MediaComponent::playing, this,
+            [&] { heard << QString::fromUtf8(media.fileName()).section(QLatin1Char('/'), -1); });
+    QSignalSpy failures(&media, &MediaComponent::songFailed);
+    player.session().reload(false);
+    player.session().selectRow(0);
+    player.playback().startSong(PlaybackController::Caller::DoubleClick);
+    QTRY_VERIFY_WITH_TIMEOUT(heard.size() >= 2, 15000);
+    media.stop();
+    QCOMPARE(heard.mid(0, 2), (QStringList{"a.wav", "c.wav"}));
+    QCOMPARE(failures.count(), 1);
+    QVERIFY2(failures.first().first().toString().contains(QStringLiteral("b.wav: This is not an audio file.")),
+             qPrintable(failures.first().first().toString()));
+}
+
+void TestPlaybackGst::shortSongsFollowWithNoRestart()
+{
+    // Songs just long enough to be heard, each read ahead as the one before
+    // ends: what the list names follows with no new start, round the list.
+    QTemporaryDir dir;
+    QByteArray list;
+    const int songs = 12;
+    for (int i = 0; i < songs; ++i) {
+        const QString path = dir.filePath(QStringLiteral("short%1.wav").arg(i, 2, 10, QLatin1Char('0')));
+        QVERIFY(writeWav(path, 0.55));
+        list += QFile::encodeName(path) + "\r\n";
+    }
+    QVERIFY(writeBytes(PlaylistStore(dir.path()).filePath(), list));
+    auto owned = std::make_unique<MediaPlayer>(GstEngine::Output::Capture);
+    MediaPlayer *media = owned.get();
+    Player player(std::move(owned), dir.path());
+    int opened = 0;
+    connect(&media->engine(), &GstEngine::stateChanged, this, [&](GstEngine::State state) {
+        opened += state == GstEngine::State::Playing;
+    });
+    QSignalSpy started(&player.playback(), &PlaybackController::songStarted);
+    player.session().reload(false);
+    player.session().selectRow(0);
+    player.playback().startSong(PlaybackController::Caller::DoubleClick);
+    QTRY_VERIFY_WITH_TIMEOUT(started.count() >= songs + 1, 20000); // round the list and back to its first
+    media->stop();
+    QCOMPARE(opened, 1);
+    QCOMPARE(started.at(songs).first().toByteArray(), started.first().first().toByteArray());
 }
 
 QTEST_MAIN(TestPlaybackGst)
