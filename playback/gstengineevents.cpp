@@ -1,0 +1,319 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the engine says and is asked on the main thread: its state, its
+// failures, and the bus messages (GStreamer's and its own streaming
+// threads'). gstengine.cpp has the pipeline and the thread model.
+#include "playback/gstengineprivate.h"
+
+#include <utility>
+
+namespace {
+
+bool isFactory(GstElement *element, const char *name)
+{
+    GstElementFactory *factory = gst_element_get_factory(element);
+    return factory && g_strcmp0(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), name) == 0;
+}
+
+// Whether the automatic output, a bin, put a fakesink in itself: no device opened.
+bool fellBackToFakeSink(GstElement *sink)
+{
+    if (!sink || !GST_IS_BIN(sink))
+        return false;
+    bool fake = false;
+    GstIterator *it = gst_bin_iterate_recurse(GST_BIN(sink));
+    GValue item = G_VALUE_INIT;
+    while (!fake && gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
+        fake = isFactory(GST_ELEMENT(g_value_get_object(&item)), "fakesink");
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(it);
+    return fake;
+}
+
+} // namespace
+
+GstEngine::State GstEngine::state() const
+{
+    return d->state;
+}
+
+qint64 GstEngine::duration() const
+{
+    return d->duration;
+}
+
+void GstEngine::setVolume(double volume)
+{
+    d->volume = qBound(0.0, volume, 1.0);
+    if (d->playbin)
+        g_object_set(d->playbin, "volume", d->volume, nullptr);
+}
+
+double GstEngine::volume() const
+{
+    return d->volume;
+}
+
+QMap<QString, QString> GstEngine::tags() const
+{
+    return d->tags;
+}
+
+QByteArray GstEngine::captured() const
+{
+    Locked locked(d->lock);
+    return d->captured;
+}
+
+int GstEngine::capturedRate() const
+{
+    return d->output == Output::Capture ? d->rate.load() : 0;
+}
+
+void GstEngine::Private::setState(State next)
+{
+    if (state == next)
+        return;
+    state = next;
+    if (state == State::Playing && !heard)
+        heardCheck.start();
+    else
+        heardCheck.stop();
+    emit q->stateChanged(state);
+}
+
+void GstEngine::Private::checkHeard(qint64 position)
+{
+    if (heard || position < HeardMs)
+        return;
+    heard = true;
+    heardCheck.stop();
+    emit q->heard();
+}
+
+void GstEngine::Private::fail(const QString &message)
+{
+    qCInfo(lcEngine).noquote() << "cannot open" << QString::fromLocal8Bit(file) << ":" << message;
+    q->stop();
+    // Never from inside play(): the caller's handler runs to its end first.
+    // By then another file may have been opened; this error is not its own.
+    QMetaObject::invokeMethod(
+        q,
+        [this, message, failed = opening] {
+            if (failed == opening)
+                emit q->error(message);
+        },
+        Qt::QueuedConnection);
+}
+
+int GstEngine::Private::onBusMessage(GstBus *, GstMessage *message, gpointer self)
+{
+    auto *d = static_cast<Private *>(self);
+    switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_EOS: d->onEndOfStream(); break;
+    case GST_MESSAGE_ERROR: d->onError(message); break;
+    case GST_MESSAGE_STATE_CHANGED: d->onStateChanged(message); break;
+    case GST_MESSAGE_TAG: d->onTags(message); break;
+    case GST_MESSAGE_ELEMENT: d->onElementMessage(message); break;
+    case GST_MESSAGE_DURATION_CHANGED:
+    case GST_MESSAGE_ASYNC_DONE: d->onDurationKnown(); break;
+    case GST_MESSAGE_APPLICATION: d->onApplicationMessage(message); break;
+    default: break;
+    }
+    return G_SOURCE_CONTINUE;
+}
+
+void GstEngine::Private::onApplicationMessage(GstMessage *message)
+{
+    const GstStructure *s = gst_message_get_structure(message);
+    if (state == State::Stopped || !s)
+        return;
+    if (gst_structure_has_name(s, QueueTakenMessage)) {
+        const qint64 at = queriedPosition();
+        {
+            Locked locked(lock);
+            timeline.noticeTaken(at);
+        }
+        emit q->songTaken();
+    } else if (gst_structure_has_name(s, FirstSampleMessage)) {
+        guint64 at = 0;
+        gint64 length = 0;
+        gst_structure_get_int64(s, "duration", &length);
+        if (gst_structure_get_uint64(s, "running-time", &at))
+            onFirstSample(qint64(at), length);
+    } else if (gst_structure_has_name(s, LengthMessage)) {
+        guint64 song = 0;
+        gint64 length = 0;
+        if (gst_structure_get_uint64(s, "song", &song) && gst_structure_get_int64(s, "duration", &length))
+            onLengthKnown(song, toMs(length));
+    }
+}
+
+void GstEngine::Private::onLengthKnown(quint64 song, qint64 ms)
+{
+    if (song > playingSong) {
+        Locked locked(lock);
+        if (TakenSong *taken = timeline.takenAt(qsizetype(song - playingSong - 1)))
+            taken->durationMs = ms;
+        return;
+    }
+    if (song < playingSong || ms == duration)
+        return;
+    duration = ms;
+    emit q->durationChanged(duration);
+}
+
+void GstEngine::Private::onEndOfStream()
+{
+    if (state == State::Stopped)
+        return;
+    // Songs shorter than the sink's buffer: their starts were due before this end.
+    if (!arriveAll())
+        return;
+    // A song shorter than a tick of the check is still heard when its end is far enough in.
+    gint64 end = 0;
+    if (gst_element_query_position(playbin, GST_FORMAT_TIME, &end) && end > 0)
+        checkHeard(toMs(end));
+    halt(false);
+    emit q->endOfStream();
+}
+
+void GstEngine::Private::onError(GstMessage *message)
+{
+    if (state == State::Stopped)
+        return;
+    // The output failing is the playing song's failure, whatever was read ahead.
+    if (sink && (GST_MESSAGE_SRC(message) == GST_OBJECT(sink)
+                 || gst_object_has_as_ancestor(GST_MESSAGE_SRC(message), GST_OBJECT(sink)))) {
+        reportError(message);
+        return;
+    }
+    // A song read ahead fails as soon as it is read, while the one before may
+    // still have its end in the sink: that end plays first, as it would
+    // have before the next song was opened.
+    qint64 left = 0;
+    {
+        Locked locked(lock);
+        left = timeline.msLeftOfPlaying(duration);
+    }
+    if (left > 0) {
+        gst_message_ref(message);
+        QTimer::singleShot(int(left), q, [this, message, stops = halts] {
+            if (stops == halts) // nothing stopped it meanwhile
+                onError(message);
+            gst_message_unref(message);
+        });
+        return;
+    }
+    // Most likely the newest song read ahead's: it is told as that song's failure.
+    if (arriveAll())
+        reportError(message);
+}
+
+void GstEngine::Private::reportError(GstMessage *message)
+{
+    GError *err = nullptr;
+    gchar *debug = nullptr;
+    gst_message_parse_error(message, &err, &debug);
+    if (err)
+        qCInfo(lcEngine).noquote() << "error in" << QString::fromLocal8Bit(file) << "from"
+                                   << GST_OBJECT_NAME(GST_MESSAGE_SRC(message)) << ": domain"
+                                   << g_quark_to_string(err->domain) << "code" << err->code << ":" << err->message
+                                   << "| debug:" << (debug ? debug : "");
+    QString text = err ? describeFailure(err) : QStringLiteral("The file cannot be played.");
+    // A picture or a video without sound finds no decoder only because
+    // the player keeps none for them.
+    if (missingOtherDecoder && !missingAudioDecoder)
+        text = QStringLiteral("This is not an audio file.");
+    g_clear_error(&err);
+    g_free(debug);
+    halt(true);
+    emit q->error(text);
+}
+
+void GstEngine::Private::onStateChanged(GstMessage *message)
+{
+    if (GST_MESSAGE_SRC(message) != GST_OBJECT(playbin) || started || state != State::Playing)
+        return;
+    GstState newState = GST_STATE_NULL;
+    gst_message_parse_state_changed(message, nullptr, &newState, nullptr);
+    if (newState != GST_STATE_PLAYING)
+        return;
+    started = true;
+    emit q->playing();
+    if (state == State::Playing && output == Output::Automatic && fellBackToFakeSink(sink)) {
+        // Songs follow one at a time, each trying the real output again.
+        silentFallback = true;
+        outputIsFallback = true;
+        emit q->noSoundOutput();
+    }
+}
+
+void GstEngine::Private::onTags(GstMessage *message)
+{
+    if (state == State::Stopped)
+        return;
+    GstTagList *list = nullptr;
+    gst_message_parse_tag(message, &list);
+    QMap<QString, QString> found;
+    for (const auto &[tag, key] : {std::pair{GST_TAG_TITLE, "title"}, std::pair{GST_TAG_ARTIST, "artist"},
+                                   std::pair{GST_TAG_ALBUM, "album"}}) {
+        gchar *value = nullptr;
+        if (list && gst_tag_list_get_string(list, tag, &value) && value && *value)
+            found.insert(QLatin1String(key), QString::fromUtf8(value));
+        g_free(value);
+    }
+    if (list)
+        gst_tag_list_unref(list);
+    {
+        // The tags of a song read ahead wait for its sound.
+        Locked locked(lock);
+        if (TakenSong *taken = timeline.newestTaken()) {
+            taken->tags.insert(found);
+            return;
+        }
+    }
+    bool changed = false;
+    for (auto it = found.cbegin(); it != found.cend(); ++it) {
+        changed = changed || tags.value(it.key()) != it.value();
+        tags.insert(it.key(), it.value());
+    }
+    if (changed)
+        emit q->tagsChanged();
+}
+
+void GstEngine::Private::onElementMessage(GstMessage *message)
+{
+    const GstStructure *s = gst_message_get_structure(message);
+    if (!s || !gst_structure_has_name(s, "missing-plugin"))
+        return;
+    GstCaps *caps = nullptr;
+    if (g_strcmp0(gst_structure_get_string(s, "type"), "decoder") != 0
+        || !gst_structure_get(s, "detail", GST_TYPE_CAPS, &caps, nullptr) || !caps)
+        return;
+    gchar *wanted = gst_caps_to_string(caps);
+    qCInfo(lcEngine).noquote() << "no decoder for" << wanted << "in" << QString::fromLocal8Bit(file);
+    g_free(wanted);
+    const GstStructure *kind = gst_caps_get_size(caps) > 0 ? gst_caps_get_structure(caps, 0) : nullptr;
+    if (kind && g_str_has_prefix(gst_structure_get_name(kind), "audio/"))
+        missingAudioDecoder = true;
+    else
+        missingOtherDecoder = true;
+    gst_caps_unref(caps);
+}
+
+void GstEngine::Private::onDurationKnown()
+{
+    {
+        Locked locked(lock);
+        if (!readAheadEmpty(locked))
+            return;
+    }
+    gint64 len = 0;
+    if (state == State::Stopped || !gst_element_query_duration(playbin, GST_FORMAT_TIME, &len) || len <= 0
+        || toMs(len) == duration)
+        return;
+    duration = toMs(len);
+    emit q->durationChanged(duration);
+}

@@ -1,0 +1,123 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// What gstengine.cpp (the pipeline and its streaming threads) and
+// gstenginebus.cpp (its bus messages, on the main thread) share; the thread
+// model is written at the top of gstengine.cpp.
+
+#include "playback/gstengine.h"
+#include "playback/gststartup.h"
+#include "playback/songfile.h"
+#include "playback/songtimeline.h"
+
+#include <QTimer>
+
+#include <gst/gst.h>
+
+#include <atomic>
+#include <deque>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+// Posted on the bus from the streaming threads, so they come in order with GStreamer's own.
+inline const char *const QueueTakenMessage = "musicplayer-queue-taken";
+inline const char *const FirstSampleMessage = "musicplayer-first-sample";
+inline const char *const LengthMessage = "musicplayer-length";
+
+using Locked = std::unique_lock<std::mutex>;
+
+inline qint64 toMs(gint64 nanoseconds)
+{
+    return nanoseconds / GST_MSECOND;
+}
+
+struct GstEngine::Private
+{
+    explicit Private(GstEngine *engine, Output kind) : q(engine), output(kind) {}
+
+    GstEngine *q;
+    const Output output;
+    GstElement *playbin = nullptr;
+    GstElement *sink = nullptr;
+    GstBus *bus = nullptr;
+    QByteArray file;
+    State state = State::Stopped;
+    double volume = 1.0;
+    qint64 duration = 0;
+    bool started = false; // playing() sent for this opening
+    bool heard = false;   // heard() sent for this opening
+    // What this opening found no decoder for: audio, or only something else.
+    bool missingAudioDecoder = false;
+    bool missingOtherDecoder = false;
+    bool openingSampleSeen = false; // the opened file's own first sample is no song change
+    bool silentFallback = false;    // the automatic output found no device: a new one is tried next time
+    QMap<QString, QString> tags;
+    // Counts openings, so an error queued for one is dropped once another began.
+    quint64 opening = 0;
+    quint64 halts = 0;       // counts stops, so an error held back is dropped after one
+    quint64 playingSong = 0; // the number the sink gives the playing song's sound
+    QTimer heardCheck;
+    QTimer arrival; // the next song read ahead is due
+    QTimer release;
+    SteadyClock clock;
+
+    // Under lock.
+    std::mutex lock;
+    SongTimeline timeline{clock};
+    std::deque<SongFile> files; // the opened song's, then one for each song read ahead
+    bool readingAhead = false;  // false while stopped or stopping
+    QByteArray captured;
+
+    // The sink's thread only.
+    bool awaitFirstBuffer = false;
+    bool lengthUnknown = false; // asked again at each buffer of the song until its decoder knows
+    GstSegment segment{};
+    // Numbers each song's sound as it reaches the sink; songs numbered
+    // above silenceAbove are dropped there, unheard.
+    std::atomic<quint64> songs{0};
+    std::atomic<quint64> silenceAbove{std::numeric_limits<quint64>::max()};
+    std::atomic<int> rate{0};
+    std::atomic<bool> outputIsFallback{false};
+
+    // Streaming threads.
+    static void onAboutToFinish(GstElement *playbin, gpointer self);
+    static GstPadProbeReturn onSinkData(GstPad *pad, GstPadProbeInfo *info, gpointer self);
+    static void onCaptured(GstElement *, GstBuffer *buffer, GstPad *, gpointer self);
+    void readNextAhead(GstElement *playbin);
+
+    // Main thread.
+    bool ensurePipeline();
+    GstElement *makeSink();
+    void installSink();
+    void openSong(std::shared_ptr<SongFile> song);
+    void setState(State next);
+    void halt(bool release);
+    void resetPipeline(GstState target);
+    void reopenAt(qint64 ms);
+    void fail(const QString &message);
+    void resetOpening();
+    void checkHeard(qint64 position);
+    qint64 queriedPosition() const;
+    void scheduleArrival();
+    void arriveDue();
+    // The songs read ahead whose start came before an end or an error; false
+    // when one was not wanted and the playing song ended there.
+    bool arriveAll();
+    bool arrived(const std::optional<SongTimeline::Arrival> &arrival);
+    void startArrived(const TakenSong &taken);
+
+    static int onBusMessage(GstBus *bus, GstMessage *message, gpointer self);
+    void onEndOfStream();
+    void onError(GstMessage *message);
+    void reportError(GstMessage *message);
+    void onStateChanged(GstMessage *message);
+    void onTags(GstMessage *message);
+    void onElementMessage(GstMessage *message);
+    void onDurationKnown();
+    void onApplicationMessage(GstMessage *message);
+    void onFirstSample(qint64 runningTimeNs, qint64 durationNs);
+    void onLengthKnown(quint64 song, qint64 ms);
+    bool readAheadEmpty(const Locked &) const { return timeline.readAhead().isEmpty(); }
+};
