@@ -51,7 +51,10 @@ GstEngine::GstEngine(Output output, QObject *parent) : QObject(parent), d(std::m
     connect(&d->heardCheck, &QTimer::timeout, this, [this] { d->checkHeard(position()); });
     d->arrival.setSingleShot(true);
     d->arrival.setTimerType(Qt::PreciseTimer);
-    connect(&d->arrival, &QTimer::timeout, this, [this] { d->arriveDue(); });
+    connect(&d->arrival, &QTimer::timeout, this, [this] {
+        if (d->arriveSongs(true))
+            d->scheduleArrival();
+    });
     d->release.setSingleShot(true);
     d->release.setInterval(ReleaseAfterMs);
     connect(&d->release, &QTimer::timeout, this, [this] {
@@ -108,9 +111,10 @@ void GstEngine::Private::readNextAhead(GstElement *playbin)
             return; // stopped or changed meanwhile: the end starts what follows now
         files.push_back(std::move(song));
     }
-    g_object_set(playbin, "uri", uri.constData(), nullptr);
+    // Told before playbin sees it: what it says of the song comes after.
     gst_element_post_message(playbin, gst_message_new_application(GST_OBJECT(playbin),
                                                                   gst_structure_new_empty(QueueTakenMessage)));
+    g_object_set(playbin, "uri", uri.constData(), nullptr);
 }
 
 GstPadProbeReturn GstEngine::Private::onSinkData(GstPad *pad, GstPadProbeInfo *info, gpointer self)
@@ -462,29 +466,13 @@ void GstEngine::Private::scheduleArrival()
         arrival.start(int(ms));
 }
 
-void GstEngine::Private::arriveDue()
+bool GstEngine::Private::arriveSongs(bool onlyWhenDue)
 {
     for (;;) {
         std::optional<SongTimeline::Arrival> next;
         {
             Locked locked(lock);
-            next = timeline.arrive(true);
-        }
-        if (!next)
-            break;
-        if (!arrived(next))
-            return;
-    }
-    scheduleArrival();
-}
-
-bool GstEngine::Private::arriveAll()
-{
-    for (;;) {
-        std::optional<SongTimeline::Arrival> next;
-        {
-            Locked locked(lock);
-            next = timeline.arrive(false);
+            next = timeline.arrive(onlyWhenDue);
         }
         if (!next)
             return true;
@@ -524,6 +512,16 @@ void GstEngine::Private::startArrived(const TakenSong &taken)
     ++opening;
     ++playingSong;
     duration = taken.durationMs;
+    bool alone = false;
+    {
+        Locked locked(lock);
+        alone = readAheadEmpty(locked);
+    }
+    // A busy decoder may not have told its length at its first buffer; with
+    // nothing read after it, the pipeline's length is its own.
+    gint64 length = 0;
+    if (duration == 0 && alone && gst_element_query_duration(playbin, GST_FORMAT_TIME, &length) && length > 0)
+        duration = toMs(length);
     heard = false;
     missingAudioDecoder = missingOtherDecoder = false;
     heardCheck.start();

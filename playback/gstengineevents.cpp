@@ -169,7 +169,7 @@ void GstEngine::Private::onEndOfStream()
     if (state == State::Stopped)
         return;
     // Songs shorter than the sink's buffer: their starts were due before this end.
-    if (!arriveAll())
+    if (!arriveSongs(false))
         return;
     // A song shorter than a tick of the check is still heard when its end is far enough in.
     gint64 end = 0;
@@ -192,9 +192,11 @@ void GstEngine::Private::onError(GstMessage *message)
     // A song read ahead fails as soon as it is read, while the one before may
     // still have its end in the sink: that end plays first, as it would
     // have before the next song was opened.
+    const qint64 at = queriedPosition();
     qint64 left = 0;
     {
         Locked locked(lock);
+        timeline.noticeTaken(at); // when the failure came before the take was told
         left = timeline.msLeftOfPlaying(duration);
     }
     if (left > 0) {
@@ -207,7 +209,7 @@ void GstEngine::Private::onError(GstMessage *message)
         return;
     }
     // Most likely the newest song read ahead's: it is told as that song's failure.
-    if (arriveAll())
+    if (arriveSongs(false))
         reportError(message);
 }
 

@@ -101,10 +101,10 @@ struct GstEngine::Private
     void checkHeard(qint64 position);
     qint64 queriedPosition() const;
     void scheduleArrival();
-    void arriveDue();
-    // The songs read ahead whose start came before an end or an error; false
-    // when one was not wanted and the playing song ended there.
-    bool arriveAll();
+    // The songs read ahead whose start is due (onlyWhenDue), or all of them
+    // (an end or an error came first); false when one was not wanted and
+    // the playing song ended there, or what a change set off stopped.
+    bool arriveSongs(bool onlyWhenDue);
     bool arrived(const std::optional<SongTimeline::Arrival> &arrival);
     void startArrived(const TakenSong &taken);
 

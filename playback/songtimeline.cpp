@@ -76,7 +76,7 @@ bool SongTimeline::isWanted(const TakenSong &taken) const
 
 void SongTimeline::noticeTaken(qint64 positionMs)
 {
-    if (m_positionAtTake >= 0)
+    if (m_positionAtTake >= 0 || m_readAhead.isEmpty())
         return;
     m_positionAtTake = positionMs;
     m_takeAtMs = playedMs();

@@ -166,6 +166,7 @@ void TestSongTimeline::theAdvancedSequenceKeepsWhatWasReadAhead()
 void TestSongTimeline::positionRunsOnPlayedTimeUpToTheEnd()
 {
     m_timeline->setPlan(sequence({"b"}));
+    m_timeline->noticeTaken(100); // nothing was taken: nothing to follow on the clock
     QVERIFY(!m_timeline->estimatesPosition());
     QVERIFY(takeNext());
     m_timeline->noticeTaken(1200);
