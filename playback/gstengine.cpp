@@ -117,7 +117,7 @@ void GstEngine::Private::readNextAhead(GstElement *playbin)
     g_object_set(playbin, "uri", uri.constData(), nullptr);
 }
 
-GstPadProbeReturn GstEngine::Private::onSinkData(GstPad *pad, GstPadProbeInfo *info, gpointer self)
+GstPadProbeReturn GstEngine::Private::onSinkData(GstPad *, GstPadProbeInfo *info, gpointer self)
 {
     auto *d = static_cast<Private *>(self);
     if (info->type & GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM) {
@@ -137,27 +137,11 @@ GstPadProbeReturn GstEngine::Private::onSinkData(GstPad *pad, GstPadProbeInfo *i
         return GST_PAD_PROBE_OK;
     }
     GstBuffer *buffer = GST_PAD_PROBE_INFO_BUFFER(info);
-    if (!buffer)
-        return GST_PAD_PROBE_OK;
-    // Upstream is this song's decoder now, whatever has been read after it.
-    gint64 length = 0;
-    if (d->awaitFirstBuffer || d->lengthUnknown) {
-        if (!gst_pad_peer_query_duration(pad, GST_FORMAT_TIME, &length) || length < 0)
-            length = 0;
-    }
-    if (d->awaitFirstBuffer) {
+    if (buffer && d->awaitFirstBuffer) {
         d->awaitFirstBuffer = false;
-        d->lengthUnknown = length == 0;
         ++d->songs;
         const guint64 at = gst_segment_to_running_time(&d->segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer));
-        GstStructure *s = gst_structure_new(FirstSampleMessage, "running-time", G_TYPE_UINT64, at, "duration",
-                                            G_TYPE_INT64, length, nullptr);
-        gst_element_post_message(d->playbin, gst_message_new_application(GST_OBJECT(d->playbin), s));
-    } else if (d->lengthUnknown && length > 0) {
-        // A busy decoder may know the length only after its first buffer.
-        d->lengthUnknown = false;
-        GstStructure *s = gst_structure_new(LengthMessage, "song", G_TYPE_UINT64, quint64(d->songs), "duration",
-                                            G_TYPE_INT64, length, nullptr);
+        GstStructure *s = gst_structure_new(FirstSampleMessage, "running-time", G_TYPE_UINT64, at, nullptr);
         gst_element_post_message(d->playbin, gst_message_new_application(GST_OBJECT(d->playbin), s));
     }
     return d->songs > d->silenceAbove ? GST_PAD_PROBE_DROP : GST_PAD_PROBE_OK;
@@ -435,11 +419,23 @@ QList<QByteArray> GstEngine::readAhead() const
     return paths;
 }
 
-void GstEngine::Private::onFirstSample(qint64 runningTimeNs, qint64 durationNs)
+void GstEngine::Private::onFirstSample(qint64 runningTimeNs)
 {
-    // A song read at once is taken before its own first sample reaches the sink.
-    if (!std::exchange(openingSampleSeen, true))
+    // A song read at once is taken before its own first sample reaches the
+    // sink; its length is known by then.
+    if (!std::exchange(openingSampleSeen, true)) {
+        QByteArray opened;
+        {
+            Locked locked(lock);
+            if (!files.empty())
+                opened = files.front().uri();
+        }
+        if (const qint64 ms = lengthOf(opened); ms > 0 && ms != duration) {
+            duration = ms;
+            emit q->durationChanged(duration);
+        }
         return;
+    }
     // Heard when the pipeline's clock reaches its running time.
     qint64 nowNs = runningTimeNs;
     if (state == State::Paused) {
@@ -448,9 +444,23 @@ void GstEngine::Private::onFirstSample(qint64 runningTimeNs, qint64 durationNs)
         nowNs = qint64(gst_clock_get_time(pipelineClock)) - qint64(gst_element_get_base_time(playbin));
         gst_object_unref(pipelineClock);
     }
+    // The song whose sound this is: the first read ahead that has none yet.
+    QByteArray uri;
     {
         Locked locked(lock);
-        timeline.firstSampleDue(qMax<qint64>(0, runningTimeNs - nowNs) / GST_MSECOND, toMs(durationNs));
+        const QList<TakenSong> &taken = timeline.readAhead();
+        for (qsizetype k = 0; k < taken.size(); ++k) {
+            if (taken[k].dueMs < 0) {
+                if (size_t(k + 1) < files.size())
+                    uri = files[size_t(k + 1)].uri();
+                break;
+            }
+        }
+    }
+    const qint64 length = lengthOf(uri);
+    {
+        Locked locked(lock);
+        timeline.firstSampleDue(qMax<qint64>(0, runningTimeNs - nowNs) / GST_MSECOND, length);
     }
     scheduleArrival();
 }
@@ -512,16 +522,16 @@ void GstEngine::Private::startArrived(const TakenSong &taken)
     ++opening;
     ++playingSong;
     duration = taken.durationMs;
-    bool alone = false;
-    {
-        Locked locked(lock);
-        alone = readAheadEmpty(locked);
+    if (duration == 0) {
+        // Its decoder had not told its length when its sound arrived.
+        QByteArray uri;
+        {
+            Locked locked(lock);
+            if (!files.empty())
+                uri = files.front().uri();
+        }
+        duration = lengthOf(uri);
     }
-    // A busy decoder may not have told its length at its first buffer; with
-    // nothing read after it, the pipeline's length is its own.
-    gint64 length = 0;
-    if (duration == 0 && alone && gst_element_query_duration(playbin, GST_FORMAT_TIME, &length) && length > 0)
-        duration = toMs(length);
     heard = false;
     missingAudioDecoder = missingOtherDecoder = false;
     heardCheck.start();

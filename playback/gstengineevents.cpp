@@ -8,6 +8,26 @@
 
 namespace {
 
+// What the decoded streams of source's decoding bin say of their length, in ns; 0 while unknown.
+gint64 decodedLength(GstElement *source)
+{
+    GstObject *decoding = gst_object_get_parent(GST_OBJECT(source));
+    if (!decoding)
+        return 0;
+    gint64 length = 0;
+    GstIterator *pads = gst_element_iterate_src_pads(GST_ELEMENT(decoding));
+    GValue item = G_VALUE_INIT;
+    while (length <= 0 && gst_iterator_next(pads, &item) == GST_ITERATOR_OK) {
+        if (!gst_pad_query_duration(GST_PAD(g_value_get_object(&item)), GST_FORMAT_TIME, &length))
+            length = 0;
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(pads);
+    gst_object_unref(decoding);
+    return length;
+}
+
 bool isFactory(GstElement *element, const char *name)
 {
     GstElementFactory *factory = gst_element_get_factory(element);
@@ -138,30 +158,35 @@ void GstEngine::Private::onApplicationMessage(GstMessage *message)
         emit q->songTaken();
     } else if (gst_structure_has_name(s, FirstSampleMessage)) {
         guint64 at = 0;
-        gint64 length = 0;
-        gst_structure_get_int64(s, "duration", &length);
         if (gst_structure_get_uint64(s, "running-time", &at))
-            onFirstSample(qint64(at), length);
-    } else if (gst_structure_has_name(s, LengthMessage)) {
-        guint64 song = 0;
-        gint64 length = 0;
-        if (gst_structure_get_uint64(s, "song", &song) && gst_structure_get_int64(s, "duration", &length))
-            onLengthKnown(song, toMs(length));
+            onFirstSample(qint64(at));
     }
 }
 
-void GstEngine::Private::onLengthKnown(quint64 song, qint64 ms)
+qint64 GstEngine::Private::lengthOf(const QByteArray &uri) const
 {
-    if (song > playingSong) {
-        Locked locked(lock);
-        if (TakenSong *taken = timeline.takenAt(qsizetype(song - playingSong - 1)))
-            taken->durationMs = ms;
-        return;
+    // The pipeline as a whole answers for whichever song it reads last: a
+    // song's length is asked of the decoder its own source feeds.
+    if (!playbin || uri.isEmpty())
+        return 0;
+    gint64 length = 0;
+    GstIterator *elements = gst_bin_iterate_recurse(GST_BIN(playbin));
+    GValue item = G_VALUE_INIT;
+    bool found = false;
+    while (!found && gst_iterator_next(elements, &item) == GST_ITERATOR_OK) {
+        auto *element = GST_ELEMENT(g_value_get_object(&item));
+        if (GST_IS_URI_HANDLER(element) && gst_uri_handler_get_uri_type(GST_URI_HANDLER(element)) == GST_URI_SRC) {
+            gchar *own = gst_uri_handler_get_uri(GST_URI_HANDLER(element));
+            found = own && uri == own;
+            g_free(own);
+            if (found)
+                length = decodedLength(element);
+        }
+        g_value_reset(&item);
     }
-    if (song < playingSong || ms == duration)
-        return;
-    duration = ms;
-    emit q->durationChanged(duration);
+    g_value_unset(&item);
+    gst_iterator_free(elements);
+    return length > 0 ? toMs(length) : 0;
 }
 
 void GstEngine::Private::onEndOfStream()
@@ -308,6 +333,7 @@ void GstEngine::Private::onElementMessage(GstMessage *message)
 void GstEngine::Private::onDurationKnown()
 {
     {
+        // Then the pipeline may answer with the length of what was read ahead.
         Locked locked(lock);
         if (!readAheadEmpty(locked))
             return;

@@ -24,7 +24,6 @@
 // Posted on the bus from the streaming threads, so they come in order with GStreamer's own.
 inline const char *const QueueTakenMessage = "musicplayer-queue-taken";
 inline const char *const FirstSampleMessage = "musicplayer-first-sample";
-inline const char *const LengthMessage = "musicplayer-length";
 
 using Locked = std::unique_lock<std::mutex>;
 
@@ -72,7 +71,6 @@ struct GstEngine::Private
 
     // The sink's thread only.
     bool awaitFirstBuffer = false;
-    bool lengthUnknown = false; // asked again at each buffer of the song until its decoder knows
     GstSegment segment{};
     // Numbers each song's sound as it reaches the sink; songs numbered
     // above silenceAbove are dropped there, unheard.
@@ -117,7 +115,8 @@ struct GstEngine::Private
     void onElementMessage(GstMessage *message);
     void onDurationKnown();
     void onApplicationMessage(GstMessage *message);
-    void onFirstSample(qint64 runningTimeNs, qint64 durationNs);
-    void onLengthKnown(quint64 song, qint64 ms);
+    void onFirstSample(qint64 runningTimeNs);
+    // The length of the song opened as uri (SongFile::uri()); 0 while unknown.
+    qint64 lengthOf(const QByteArray &uri) const;
     bool readAheadEmpty(const Locked &) const { return timeline.readAhead().isEmpty(); }
 };

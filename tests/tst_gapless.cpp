@@ -64,8 +64,8 @@ struct Chain
     struct Change
     {
         QByteArray file;
-        qint64 samplesHeard; // captured when the change was told
-        qint64 duration;
+        qint64 samplesHeard;     // captured when the change was told
+        QList<qint64> durations; // the lengths told from the change to the next (0: not known yet)
     };
 
     GstEngine engine{GstEngine::Output::Capture};
@@ -75,7 +75,11 @@ struct Chain
     explicit Chain(const QList<QByteArray> &songs) : files(songs)
     {
         QObject::connect(&engine, &GstEngine::nextStarted, &engine, [this] {
-            changes.append({engine.file(), engine.captured().size() / 2, engine.duration()});
+            changes.append({engine.file(), engine.captured().size() / 2, {engine.duration()}});
+        });
+        QObject::connect(&engine, &GstEngine::durationChanged, &engine, [this](qint64 ms) {
+            if (!changes.isEmpty())
+                changes.last().durations << ms;
         });
     }
     bool playToTheEnd()
@@ -197,7 +201,11 @@ void TestGapless::songsAddUpExactly()
                                 .arg(i + 1)
                                 .arg(change.samplesHeard)
                                 .arg(before)));
-        QCOMPARE(change.duration, qint64(frames[i + 1]) * 1000 / rate);
+        // Its own length, at the change or as soon as its decoder tells it.
+        const qint64 length = qint64(frames[i + 1]) * 1000 / rate;
+        QCOMPARE(change.durations.last(), length);
+        for (qint64 told : change.durations)
+            QVERIFY2(told == 0 || told == length, qPrintable(QString::number(told)));
     }
     QCOMPARE(chain.engine.state(), GstEngine::State::Stopped);
 }
