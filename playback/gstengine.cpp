@@ -276,11 +276,18 @@ void GstEngine::play()
         d->timeline.open();
     }
     d->setState(State::Playing);
-    // The first start of a run may still be under way on its own thread.
-    whenGStreamerStarted(this, [this, opening, song](bool) {
-        if (opening == d->opening && d->state != State::Stopped)
-            d->openSong(song);
-    });
+    // From the event loop, so what follows (setSequence()) is known before
+    // the song can be read to its end; and the first start of a run may
+    // still be under way on its own thread.
+    QMetaObject::invokeMethod(
+        this,
+        [this, opening, song] {
+            whenGStreamerStarted(this, [this, opening, song](bool) {
+                if (opening == d->opening && d->state != State::Stopped)
+                    d->openSong(song);
+            });
+        },
+        Qt::QueuedConnection);
 }
 
 void GstEngine::Private::openSong(std::shared_ptr<SongFile> song)
@@ -422,18 +429,9 @@ QList<QByteArray> GstEngine::readAhead() const
 void GstEngine::Private::onFirstSample(qint64 runningTimeNs)
 {
     // A song read at once is taken before its own first sample reaches the
-    // sink; its length is known by then.
+    // sink; by then its decoder knows its length.
     if (!std::exchange(openingSampleSeen, true)) {
-        QByteArray opened;
-        {
-            Locked locked(lock);
-            if (!files.empty())
-                opened = files.front().uri();
-        }
-        if (const qint64 ms = lengthOf(opened); ms > 0 && ms != duration) {
-            duration = ms;
-            emit q->durationChanged(duration);
-        }
+        learnLengths();
         return;
     }
     // Heard when the pipeline's clock reaches its running time.
@@ -444,24 +442,11 @@ void GstEngine::Private::onFirstSample(qint64 runningTimeNs)
         nowNs = qint64(gst_clock_get_time(pipelineClock)) - qint64(gst_element_get_base_time(playbin));
         gst_object_unref(pipelineClock);
     }
-    // The song whose sound this is: the first read ahead that has none yet.
-    QByteArray uri;
     {
         Locked locked(lock);
-        const QList<TakenSong> &taken = timeline.readAhead();
-        for (qsizetype k = 0; k < taken.size(); ++k) {
-            if (taken[k].dueMs < 0) {
-                if (size_t(k + 1) < files.size())
-                    uri = files[size_t(k + 1)].uri();
-                break;
-            }
-        }
+        timeline.firstSampleDue(qMax<qint64>(0, runningTimeNs - nowNs) / GST_MSECOND);
     }
-    const qint64 length = lengthOf(uri);
-    {
-        Locked locked(lock);
-        timeline.firstSampleDue(qMax<qint64>(0, runningTimeNs - nowNs) / GST_MSECOND, length);
-    }
+    learnLengths();
     scheduleArrival();
 }
 

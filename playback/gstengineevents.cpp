@@ -8,6 +8,9 @@
 
 namespace {
 
+// How often a failure held back looks again whether the end before it has played.
+constexpr qint64 MinErrorWaitMs = 20;
+
 // What the decoded streams of source's decoding bin say of their length, in ns; 0 while unknown.
 gint64 decodedLength(GstElement *source)
 {
@@ -214,21 +217,32 @@ void GstEngine::Private::onError(GstMessage *message)
         reportError(message);
         return;
     }
+    failWhenPlayedOut(message, -1);
+}
+
+void GstEngine::Private::failWhenPlayedOut(GstMessage *message, qint64 before)
+{
     // A song read ahead fails as soon as it is read, while the one before may
     // still have its end in the sink: that end plays first, as it would
     // have before the next song was opened.
     const qint64 at = queriedPosition();
+    if (duration == 0)
+        learnLengths();
     qint64 left = 0;
     {
         Locked locked(lock);
         timeline.noticeTaken(at); // when the failure came before the take was told
-        left = timeline.msLeftOfPlaying(duration);
+        const QList<TakenSong> &taken = timeline.readAhead();
+        if (!taken.isEmpty() && taken.first().dueMs < 0)
+            left = duration > 0 && at != before ? duration - at : 0; // the sink still says where it is
+        else
+            left = timeline.msLeftOfPlaying(duration);
     }
     if (left > 0) {
         gst_message_ref(message);
-        QTimer::singleShot(int(left), q, [this, message, stops = halts] {
-            if (stops == halts) // nothing stopped it meanwhile
-                onError(message);
+        QTimer::singleShot(int(qMax(left, MinErrorWaitMs)), q, [this, message, at, stops = halts] {
+            if (stops == halts && state != State::Stopped) // nothing stopped it meanwhile
+                failWhenPlayedOut(message, at);
             gst_message_unref(message);
         });
         return;
@@ -332,16 +346,30 @@ void GstEngine::Private::onElementMessage(GstMessage *message)
 
 void GstEngine::Private::onDurationKnown()
 {
+    if (state != State::Stopped)
+        learnLengths();
+}
+
+void GstEngine::Private::learnLengths()
+{
+    // Each song's own decoder answers: the pipeline as a whole may answer for
+    // a song read ahead.
+    QList<QByteArray> uris;
     {
-        // Then the pipeline may answer with the length of what was read ahead.
         Locked locked(lock);
-        if (!readAheadEmpty(locked))
-            return;
+        for (const SongFile &song : files)
+            uris << song.uri();
     }
-    gint64 len = 0;
-    if (state == State::Stopped || !gst_element_query_duration(playbin, GST_FORMAT_TIME, &len) || len <= 0
-        || toMs(len) == duration)
+    if (uris.isEmpty())
         return;
-    duration = toMs(len);
-    emit q->durationChanged(duration);
+    if (const qint64 ms = lengthOf(uris.first()); ms > 0 && ms != duration) {
+        duration = ms;
+        emit q->durationChanged(duration);
+    }
+    for (qsizetype k = 1; k < uris.size(); ++k) {
+        const qint64 ms = lengthOf(uris[k]);
+        Locked locked(lock);
+        if (TakenSong *taken = timeline.takenAt(k - 1); taken && ms > 0)
+            taken->durationMs = ms;
+    }
 }

@@ -109,6 +109,11 @@ struct GstEngine::Private
     static int onBusMessage(GstBus *bus, GstMessage *message, gpointer self);
     void onEndOfStream();
     void onError(GstMessage *message);
+    // Tells the failure once the playing song's end has played (before: the
+    // sink's position at the last look, -1 for none).
+    void failWhenPlayedOut(GstMessage *message, qint64 before);
+    // The lengths of the playing song and of those read ahead, where their decoders know them.
+    void learnLengths();
     void reportError(GstMessage *message);
     void onStateChanged(GstMessage *message);
     void onTags(GstMessage *message);

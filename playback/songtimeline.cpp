@@ -97,14 +97,12 @@ qint64 SongTimeline::msLeftOfPlaying(qint64 durationMs) const
     return qMax<qint64>(0, durationMs - estimatedPosition(durationMs));
 }
 
-void SongTimeline::firstSampleDue(qint64 aheadMs, qint64 durationMs)
+void SongTimeline::firstSampleDue(qint64 aheadMs)
 {
     for (TakenSong &taken : m_readAhead) {
         if (taken.dueMs >= 0)
             continue;
         taken.dueMs = playedMs() + qMax<qint64>(0, aheadMs);
-        if (durationMs > 0)
-            taken.durationMs = durationMs;
         return;
     }
 }

@@ -77,8 +77,8 @@ public:
     qint64 msLeftOfPlaying(qint64 durationMs) const;
 
     // The first sample of the next song read ahead reached the output, to be
-    // heard in aheadMs of played time; its length where known.
-    void firstSampleDue(qint64 aheadMs, qint64 durationMs);
+    // heard in aheadMs of played time.
+    void firstSampleDue(qint64 aheadMs);
     // Played time until the next due start; -1 when none is due or while paused.
     qint64 msUntilDue() const;
 

@@ -64,7 +64,7 @@ void TestSongTimeline::aStartIsDueOnPlayedTime()
     m_timeline->setPlan(sequence({"b"}));
     QVERIFY(takeNext());
     QCOMPARE(m_timeline->msUntilDue(), -1); // its sound has not reached the output
-    m_timeline->firstSampleDue(300, 2000);
+    m_timeline->firstSampleDue(300);
     QCOMPARE(m_timeline->msUntilDue(), 300);
     m_clock.now += 299;
     QVERIFY(!m_timeline->arrive(true));
@@ -72,7 +72,6 @@ void TestSongTimeline::aStartIsDueOnPlayedTime()
     const auto arrival = m_timeline->arrive(true);
     QVERIFY(arrival && arrival->wanted);
     QCOMPARE(arrival->taken.song.path, QByteArray("b"));
-    QCOMPARE(arrival->taken.durationMs, 2000);
     QVERIFY(m_timeline->readAhead().isEmpty());
 }
 
@@ -80,7 +79,7 @@ void TestSongTimeline::aPauseAtAJoinHoldsTheChangeBack()
 {
     m_timeline->setPlan(sequence({"b"}));
     QVERIFY(takeNext());
-    m_timeline->firstSampleDue(200, 0);
+    m_timeline->firstSampleDue(200);
     m_clock.now += 150;
     m_timeline->pause();
     QCOMPARE(m_timeline->msUntilDue(), -1);
@@ -217,7 +216,7 @@ void TestSongTimeline::anEndBringsSongsNotYetDue()
     m_timeline->setPlan(sequence({"b", "c"}));
     QVERIFY(takeNext());
     QVERIFY(takeNext());
-    m_timeline->firstSampleDue(500, 0);
+    m_timeline->firstSampleDue(500);
     QVERIFY(!m_timeline->arrive(true));
     QCOMPARE(m_timeline->arrive(false)->taken.song.path, QByteArray("b"));
     QCOMPARE(m_timeline->arrive(false)->taken.song.path, QByteArray("c"));
