@@ -87,11 +87,23 @@ void GstEngine::Private::onAboutToFinish(GstElement *playbin, gpointer self)
 
 void GstEngine::Private::readNextAhead(GstElement *playbin)
 {
-    // The playing song has been read to its end. What follows is already
-    // known: no need to ask the main thread.
+    // The song read last has been read to its end, so its decoder knows its
+    // length; playbin lets go of it soon after, so this is the moment to ask.
+    QByteArray lastRead;
+    {
+        Locked locked(lock);
+        if (!files.empty())
+            lastRead = files.back().uri();
+    }
+    const qint64 ms = lengthOf(lastRead);
+    // What follows is already known: no need to ask the main thread.
     std::optional<UpcomingSong> next;
     {
         Locked locked(lock);
+        if (TakenSong *last = timeline.newestTaken(); last && last->durationMs == 0)
+            last->durationMs = ms;
+        else if (!last && playingLengthMs == 0)
+            playingLengthMs = ms;
         if (readingAhead && !outputIsFallback)
             next = timeline.nextToTake();
     }
@@ -307,6 +319,7 @@ void GstEngine::Private::openSong(std::shared_ptr<SongFile> song)
     {
         Locked locked(lock);
         files.push_back(std::move(*song));
+        playingLengthMs = 0;
         readingAhead = true;
     }
     // A refusal here is told on the bus, with its reason, and reported from there.
@@ -390,6 +403,7 @@ void GstEngine::Private::reopenAt(qint64 ms)
         Locked locked(lock);
         timeline.reopen();
         files.push_back(std::move(song));
+        playingLengthMs = duration;
         readingAhead = true;
     }
     gst_element_set_state(playbin, GST_STATE_PAUSED);
@@ -501,6 +515,7 @@ void GstEngine::Private::startArrived(const TakenSong &taken)
             done.emplace(std::move(files.front()));
             files.pop_front();
         }
+        playingLengthMs = taken.durationMs;
     }
     file = taken.song.path;
     tags = taken.tags;

@@ -362,7 +362,13 @@ void GstEngine::Private::learnLengths()
     }
     if (uris.isEmpty())
         return;
-    if (const qint64 ms = lengthOf(uris.first()); ms > 0 && ms != duration) {
+    qint64 opened = 0;
+    {
+        Locked locked(lock);
+        opened = playingLengthMs;
+    }
+    // Its source may be gone already: it was read to its end.
+    if (const qint64 ms = opened > 0 ? opened : lengthOf(uris.first()); ms > 0 && ms != duration) {
         duration = ms;
         emit q->durationChanged(duration);
     }

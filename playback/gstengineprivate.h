@@ -67,6 +67,7 @@ struct GstEngine::Private
     SongTimeline timeline{clock};
     std::deque<SongFile> files; // the opened song's, then one for each song read ahead
     bool readingAhead = false;  // false while stopped or stopping
+    qint64 playingLengthMs = 0; // the playing song's length, learned as it was read to its end
     QByteArray captured;
 
     // The sink's thread only.
