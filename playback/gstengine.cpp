@@ -37,6 +37,8 @@ constexpr guint PlayFlagSoftVolume = 1u << 4;
 constexpr int HeardCheckMs = 100;
 // How long a stopped player keeps its sound device.
 constexpr int ReleaseAfterMs = 3000;
+// How often a song playing silently looks whether the desktop's output is back.
+constexpr int OutputRetryMs = 2000;
 // How long a song opened again to seek in it may take to be ready.
 constexpr GstClockTime ReopenWait = GST_SECOND;
 // What Output::Capture keeps.
@@ -55,6 +57,8 @@ GstEngine::GstEngine(Output output, QObject *parent) : QObject(parent), d(std::m
         if (d->arriveSongs(true))
             d->scheduleArrival();
     });
+    d->outputRetry.setInterval(OutputRetryMs);
+    connect(&d->outputRetry, &QTimer::timeout, this, [this] { d->retryOutput(); });
     d->release.setSingleShot(true);
     d->release.setInterval(ReleaseAfterMs);
     connect(&d->release, &QTimer::timeout, this, [this] {
@@ -199,6 +203,7 @@ void GstEngine::Private::installSink()
     sink = makeSink();
     outputIsFallback = false;
     silentFallback = false;
+    outputRetry.stop();
     if (!sink)
         return;
     if (GstPad *pad = gst_element_get_static_pad(sink, "sink")) {
@@ -360,6 +365,7 @@ void GstEngine::Private::halt(bool releaseOutput)
     }
     if (playbin)
         release.start();
+    outputRetry.stop();
     duration = 0;
     setState(State::Stopped);
 }
@@ -412,6 +418,22 @@ void GstEngine::Private::reopenAt(qint64 ms)
                             qMax<qint64>(0, ms) * GST_MSECOND);
     if (state == State::Playing)
         gst_element_set_state(playbin, GST_STATE_PLAYING);
+}
+
+void GstEngine::Private::retryOutput()
+{
+    if (state == State::Stopped || !silentFallback) {
+        outputRetry.stop();
+        return;
+    }
+    if (!desktopOutputOpens())
+        return;
+    const qint64 at = q->position();
+    gst_element_set_state(playbin, GST_STATE_NULL);
+    installSink();
+    started = false;
+    reopenAt(at);
+    emit q->soundOutputFound();
 }
 
 // What follows

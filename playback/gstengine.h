@@ -88,6 +88,8 @@ signals:
     // The automatic output found no sound device and plays silently; once
     // for each opening, right after playing().
     void noSoundOutput();
+    // The desktop's output opens again: the song goes on there.
+    void soundOutputFound();
     void tagsChanged();
     void error(const QString &message);
 

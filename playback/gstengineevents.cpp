@@ -31,28 +31,6 @@ gint64 decodedLength(GstElement *source)
     return length;
 }
 
-bool isFactory(GstElement *element, const char *name)
-{
-    GstElementFactory *factory = gst_element_get_factory(element);
-    return factory && g_strcmp0(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), name) == 0;
-}
-
-// Whether the automatic output, a bin, put a fakesink in itself: no device opened.
-bool fellBackToFakeSink(GstElement *sink)
-{
-    if (!sink || !GST_IS_BIN(sink))
-        return false;
-    bool fake = false;
-    GstIterator *it = gst_bin_iterate_recurse(GST_BIN(sink));
-    GValue item = G_VALUE_INIT;
-    while (!fake && gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
-        fake = isFactory(GST_ELEMENT(g_value_get_object(&item)), "fakesink");
-        g_value_reset(&item);
-    }
-    g_value_unset(&item);
-    gst_iterator_free(it);
-    return fake;
-}
 
 } // namespace
 
@@ -283,10 +261,12 @@ void GstEngine::Private::onStateChanged(GstMessage *message)
         return;
     started = true;
     emit q->playing();
-    if (state == State::Playing && output == Output::Automatic && fellBackToFakeSink(sink)) {
-        // Songs follow one at a time, each trying the real output again.
+    if (state == State::Playing && output == Output::Automatic && outputFellBack(sink)) {
+        // Nothing is read ahead: each song tries the desktop's output again,
+        // and so does a look every few seconds while this one plays.
         silentFallback = true;
         outputIsFallback = true;
+        outputRetry.start();
         emit q->noSoundOutput();
     }
 }

@@ -60,6 +60,7 @@ struct GstEngine::Private
     QTimer heardCheck;
     QTimer arrival; // the next song read ahead is due
     QTimer release;
+    QTimer outputRetry; // while playing silently: is the desktop's output back?
     SteadyClock clock;
 
     // Under lock.
@@ -95,6 +96,8 @@ struct GstEngine::Private
     void halt(bool release);
     void resetPipeline(GstState target);
     void reopenAt(qint64 ms);
+    // The desktop's output is back: the song goes on there from where it is.
+    void retryOutput();
     void fail(const QString &message);
     void resetOpening();
     void checkHeard(qint64 position);

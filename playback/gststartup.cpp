@@ -151,6 +151,28 @@ void onElementAdded(GstBin *, GstBin *, GstElement *element, gpointer)
         g_object_set(element, "buffer-time", PulseBufferUs, "latency-time", PulseLatencyUs, nullptr);
 }
 
+bool isFactory(GstElement *element, const char *name)
+{
+    GstElementFactory *factory = gst_element_get_factory(element);
+    return factory && g_strcmp0(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), name) == 0;
+}
+
+bool fellBack(GstElement *sink)
+{
+    if (!sink || !GST_IS_BIN(sink))
+        return false;
+    bool fake = false;
+    GstIterator *it = gst_bin_iterate_recurse(GST_BIN(sink));
+    GValue item = G_VALUE_INIT;
+    while (!fake && gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
+        fake = isFactory(GST_ELEMENT(g_value_get_object(&item)), "fakesink");
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(it);
+    return fake;
+}
+
 // Who waits for the start, and whether it is done.
 struct StartWaiters
 {
@@ -230,4 +252,21 @@ void whenGStreamerStarted(QObject *context, std::function<void(bool started)> th
 void tuneOutputs(GstElement *pipeline)
 {
     g_signal_connect(pipeline, "deep-element-added", G_CALLBACK(onElementAdded), nullptr);
+}
+
+bool outputFellBack(GstElement *sink)
+{
+    return fellBack(sink);
+}
+
+bool desktopOutputOpens()
+{
+    GstElement *probe = gst_element_factory_make("autoaudiosink", nullptr);
+    if (!probe)
+        return false;
+    gst_object_ref_sink(probe);
+    const bool opens = gst_element_set_state(probe, GST_STATE_READY) != GST_STATE_CHANGE_FAILURE && !fellBack(probe);
+    gst_element_set_state(probe, GST_STATE_NULL);
+    gst_object_unref(probe);
+    return opens;
 }

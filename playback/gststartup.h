@@ -27,3 +27,9 @@ void whenGStreamerStarted(QObject *context, std::function<void(bool started)> th
 
 // The outputs a pipeline makes are tuned as they are added to it.
 void tuneOutputs(GstElement *pipeline);
+
+// Whether the automatic output sink put a silent one in itself: no device opened.
+bool outputFellBack(GstElement *sink);
+// Whether the desktop's output would open now (the sound server is back):
+// makes one and lets it go again, in a few milliseconds.
+bool desktopOutputOpens();

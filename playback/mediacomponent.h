@@ -35,8 +35,8 @@
 // - state(), duration() (milliseconds, 0 while unknown), volume() (0 to 100) and
 //   tags() (title, artist and album, where the file has them) each raise
 //   their own changed signal.
-// What its face shows besides: named(), songFailed(), listEntryStarted()
-// and noSoundOutput().
+// What its face shows besides: named(), songFailed(), listEntryStarted(),
+// noSoundOutput() and soundOutputBack().
 class MediaComponent : public QObject
 {
     Q_OBJECT
@@ -79,4 +79,6 @@ signals:
     void listEntryStarted(const QByteArray &song, int number, int count, const QByteArray &list);
     // The desktop's output found no sound device: this opening plays silently.
     void noSoundOutput();
+    // It is back: what plays is heard again.
+    void soundOutputBack();
 };

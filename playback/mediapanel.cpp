@@ -177,6 +177,13 @@ void MediaPanel::connectMedia()
         if (!m_noticeHold.isActive() || !m_noticeIsFailure)
             showNotice(tr("No sound output: playing silently"), false);
     });
+    connect(&m_media, &MediaComponent::soundOutputBack, this, [this] {
+        m_silent = false;
+        if (m_media.state() == Playback::State::Playing)
+            showPlayingStatus();
+        if (!m_noticeIsFailure)
+            hideNotice();
+    });
 }
 
 MediaPanel::~MediaPanel()

@@ -9,6 +9,7 @@ MediaPlayer::MediaPlayer(GstEngine::Output output, QObject *parent)
     connect(&m_engine, &GstEngine::tagsChanged, this, &MediaComponent::tagsChanged);
     connect(&m_engine, &GstEngine::heard, this, &MediaComponent::playing);
     connect(&m_engine, &GstEngine::noSoundOutput, this, &MediaComponent::noSoundOutput);
+    connect(&m_engine, &GstEngine::soundOutputFound, this, &MediaComponent::soundOutputBack);
     connect(&m_list, &ListPlayer::endOfStream, this, [this] { emit endOfStream(0); });
     connect(&m_list, &ListPlayer::nextStarted, this, [this](const QByteArray &path) {
         m_fileName = path;

@@ -84,7 +84,6 @@ void TestAccessibility::everyControlOfEveryWindowIsNamed()
     auto *media = new MediaPlayer(GstEngine::Output::Silent);
     Player player(std::unique_ptr<MediaComponent>(media), m_dir.path());
     MainWindow window(player);
-    MediaPanel *panel = window.mediaPanel();
     window.show();
     QVERIFY2(unnamedControls(&window).isEmpty(), qPrintable(unnamedControls(&window).join(QLatin1String(", "))));
     // The list's rows read as the list shows them.

@@ -41,7 +41,6 @@ void TestPlaybackGst::songsFollowInOrderAndWrap()
     auto *media = new MediaPlayer(GstEngine::Output::Silent);
     Player player(std::unique_ptr<MediaComponent>(media), dir.path());
     MainWindow window(player);
-    MediaPanel *panel = window.mediaPanel();
     QStringList started;
     connect(media, &MediaComponent::playing, this,
             [&] { started << QString::fromUtf8(media->fileName()).section(QLatin1Char('/'), -1); });
@@ -96,7 +95,6 @@ void TestPlaybackGst::songsThatEndAtOnceStopToo()
     auto *media = new MediaPlayer(GstEngine::Output::Silent);
     Player player(std::unique_ptr<MediaComponent>(media), dir.path());
     MainWindow window(player);
-    MediaPanel *panel = window.mediaPanel();
     int starts = 0;
     connect(&media->engine(), &GstEngine::stateChanged, this, [&](GstEngine::State s) {
         starts += s == GstEngine::State::Playing;
