@@ -420,22 +420,6 @@ void GstEngine::Private::reopenAt(qint64 ms)
         gst_element_set_state(playbin, GST_STATE_PLAYING);
 }
 
-void GstEngine::Private::retryOutput()
-{
-    if (state == State::Stopped || !silentFallback) {
-        outputRetry.stop();
-        return;
-    }
-    if (!desktopOutputOpens())
-        return;
-    const qint64 at = q->position();
-    gst_element_set_state(playbin, GST_STATE_NULL);
-    installSink();
-    started = false;
-    reopenAt(at);
-    emit q->soundOutputFound();
-}
-
 // What follows
 
 void GstEngine::setSequence(const SongSequence &songs)

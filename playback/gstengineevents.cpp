@@ -251,6 +251,22 @@ void GstEngine::Private::reportError(GstMessage *message)
     emit q->error(text);
 }
 
+void GstEngine::Private::retryOutput()
+{
+    if (state == State::Stopped || !silentFallback) {
+        outputRetry.stop();
+        return;
+    }
+    if (!desktopOutputOpens())
+        return;
+    const qint64 at = q->position();
+    gst_element_set_state(playbin, GST_STATE_NULL);
+    installSink();
+    started = false;
+    reopenAt(at);
+    emit q->soundOutputFound();
+}
+
 void GstEngine::Private::onStateChanged(GstMessage *message)
 {
     if (GST_MESSAGE_SRC(message) != GST_OBJECT(playbin) || started || state != State::Playing)
