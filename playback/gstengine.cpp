@@ -437,15 +437,6 @@ void GstEngine::setSequence(const SongSequence &songs)
         d->silenceAbove = d->playingSong + quint64(wanted);
 }
 
-QList<QByteArray> GstEngine::readAhead() const
-{
-    QList<QByteArray> paths;
-    Locked locked(d->lock);
-    for (const TakenSong &taken : d->timeline.readAhead())
-        paths << taken.song.path;
-    return paths;
-}
-
 void GstEngine::Private::onFirstSample(qint64 runningTimeNs)
 {
     // A song read at once is taken before its own first sample reaches the

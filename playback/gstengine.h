@@ -51,8 +51,6 @@ public:
     // not read ahead: the end comes as endOfStream(), and its own opening
     // fails as any does.
     void setSequence(const SongSequence &songs);
-    // The songs read ahead and not heard yet, in order.
-    QList<QByteArray> readAhead() const;
 
     // Opens the file and plays from its start when stopped, resumes when paused.
     void play();

@@ -144,33 +144,16 @@ void pruneRegistry()
 constexpr gint64 PulseBufferUs = 1000000;
 constexpr gint64 PulseLatencyUs = 100000;
 
-void onElementAdded(GstBin *, GstBin *, GstElement *element, gpointer)
-{
-    GstElementFactory *factory = gst_element_get_factory(element);
-    if (factory && g_strcmp0(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), "pulsesink") == 0)
-        g_object_set(element, "buffer-time", PulseBufferUs, "latency-time", PulseLatencyUs, nullptr);
-}
-
 bool isFactory(GstElement *element, const char *name)
 {
     GstElementFactory *factory = gst_element_get_factory(element);
     return factory && g_strcmp0(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), name) == 0;
 }
 
-bool fellBack(GstElement *sink)
+void onElementAdded(GstBin *, GstBin *, GstElement *element, gpointer)
 {
-    if (!sink || !GST_IS_BIN(sink))
-        return false;
-    bool fake = false;
-    GstIterator *it = gst_bin_iterate_recurse(GST_BIN(sink));
-    GValue item = G_VALUE_INIT;
-    while (!fake && gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
-        fake = isFactory(GST_ELEMENT(g_value_get_object(&item)), "fakesink");
-        g_value_reset(&item);
-    }
-    g_value_unset(&item);
-    gst_iterator_free(it);
-    return fake;
+    if (isFactory(element, "pulsesink"))
+        g_object_set(element, "buffer-time", PulseBufferUs, "latency-time", PulseLatencyUs, nullptr);
 }
 
 // Who waits for the start, and whether it is done.
@@ -256,7 +239,18 @@ void tuneOutputs(GstElement *pipeline)
 
 bool outputFellBack(GstElement *sink)
 {
-    return fellBack(sink);
+    if (!sink || !GST_IS_BIN(sink))
+        return false;
+    bool fake = false;
+    GstIterator *it = gst_bin_iterate_recurse(GST_BIN(sink));
+    GValue item = G_VALUE_INIT;
+    while (!fake && gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
+        fake = isFactory(GST_ELEMENT(g_value_get_object(&item)), "fakesink");
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(it);
+    return fake;
 }
 
 bool desktopOutputOpens()
@@ -265,7 +259,7 @@ bool desktopOutputOpens()
     if (!probe)
         return false;
     gst_object_ref_sink(probe);
-    const bool opens = gst_element_set_state(probe, GST_STATE_READY) != GST_STATE_CHANGE_FAILURE && !fellBack(probe);
+    const bool opens = gst_element_set_state(probe, GST_STATE_READY) != GST_STATE_CHANGE_FAILURE && !outputFellBack(probe);
     gst_element_set_state(probe, GST_STATE_NULL);
     gst_object_unref(probe);
     return opens;
