@@ -16,9 +16,6 @@
 
 namespace {
 
-const QString Description = QStringLiteral(
-    "This is the music player that can be used to run mp3 or wav files. This is an demonstration software and if "
-    "any problem  occurs it does not  matter and we are not resposponsible for any thing .");
 
 constexpr int CreditTickMs = 500;
 
@@ -41,7 +38,7 @@ AboutWindow::AboutWindow()
     setObjectName(QStringLiteral("aboutWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
-    setWindowTitle(QStringLiteral("About ") + appTitle());
+    setWindowTitle(tr("About %1").arg(appTitle()));
     const QPalette system = palette();
     const QColor highlight = system.color(QPalette::Highlight);
     const QColor highlightText = system.color(QPalette::HighlightedText);
@@ -57,12 +54,16 @@ AboutWindow::AboutWindow()
     placeByTwips(m_background, 0, 0, 5655, 3495);
 
     // Created back to front.
-    m_descriptionLabel = navyText(m_background, "descriptionLabel", Description, navy(), captionText);
+    m_descriptionLabel = navyText(
+        m_background, "descriptionLabel",
+        tr("This is the music player that can be used to run mp3 or wav files. This is an demonstration software and "
+           "if any problem  occurs it does not  matter and we are not resposponsible for any thing ."),
+        navy(), captionText);
     placeByTwips(m_descriptionLabel, 1050, 1005, 3885, 810);
     m_disclaimerLabel = navyText(
         m_background, "disclaimerLabel",
-        QStringLiteral("Warning: Music Player is made by Tidewater Audio and comes as it is, without any warranty. "
-                       "You may use and share it for personal, non-commercial purposes only."),
+        tr("Warning: Music Player is made by Tidewater Audio and comes as it is, without any warranty. "
+           "You may use and share it for personal, non-commercial purposes only."),
         navy(), captionText);
     placeByTwips(m_disclaimerLabel, 255, 2625, 3870, 825);
     m_rule = new QFrame(m_background);
@@ -72,10 +73,10 @@ AboutWindow::AboutWindow()
     m_rule->setPalette(rulePalette);
     m_rule->setAutoFillBackground(true);
     m_rule->setGeometry(0, twips(this, 2520), twips(this, 5640), 1);
-    m_authorLabel = navyText(m_background, "authorLabel", QStringLiteral("Music Player 1.5 by Tidewater Audio"), navy(),
+    m_authorLabel = navyText(m_background, "authorLabel", tr("Music Player 1.5 by Tidewater Audio"), navy(),
                              highlightText);
     placeByTwips(m_authorLabel, 1080, 240, 3855, 255);
-    m_versionLabel = navyText(m_background, "versionLabel", QStringLiteral("Version 1.5 Reg."), highlight, highlightText);
+    m_versionLabel = navyText(m_background, "versionLabel", tr("Version 1.5 Reg."), highlight, highlightText);
     placeByTwips(m_versionLabel, 1080, 720, 2175, 255);
     m_icon = new QLabel(m_background);
     m_icon->setObjectName(QStringLiteral("icon"));
@@ -84,12 +85,12 @@ AboutWindow::AboutWindow()
     m_icon->move(twips(this, 240), twips(this, 240));
     m_icon->adjustSize(); // sized to its picture
     m_icon->installEventFilter(this);
-    m_icon->setAccessibleName(QStringLiteral("Music Player"));
-    m_okButton = new QPushButton(QStringLiteral("OK"), m_background);
+    m_icon->setAccessibleName(appTitle());
+    m_okButton = new QPushButton(tr("OK"), m_background);
     m_okButton->setObjectName(QStringLiteral("okButton"));
     placeByTwips(m_okButton, 4245, 2625, 1260, 345);
     m_okButton->setDefault(true);
-    m_systemInfoButton = new QPushButton(QStringLiteral("&System Info..."), m_background);
+    m_systemInfoButton = new QPushButton(tr("&System Info..."), m_background);
     m_systemInfoButton->setObjectName(QStringLiteral("systemInfoButton"));
     m_systemInfoButton->setAutoDefault(false);
     placeByTwips(m_systemInfoButton, 4260, 3075, 1245, 345);

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "about/credits.h"
 
+#include <QCoreApplication>
+
 QStringList creditRows()
 {
-    const QString title = QStringLiteral("...[ Software Eng ]");
-    return {QStringLiteral("Developed By"), QStringLiteral("Asha Verma") + title,
+    const QString title = QCoreApplication::translate("Credits", "...[ Software Eng ]");
+    return {QCoreApplication::translate("Credits", "Developed By"), QStringLiteral("Asha Verma") + title,
             QStringLiteral("Daniel Okafor") + title, QStringLiteral("Lena Fischer") + title};
 }
 

@@ -3,6 +3,7 @@
 
 #include "ui/apptitle.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
@@ -14,7 +15,11 @@ const QByteArray SystemInfoLauncher::PathValueName("PATH");
 const QByteArray SystemInfoLauncher::FolderKeyName("SOFTWARE\\Microsoft\\Shared Tools Location");
 const QByteArray SystemInfoLauncher::FolderValueName("MSINFO");
 const QString SystemInfoLauncher::ProgramFile = QStringLiteral("/MSINFO32.EXE");
-const QString SystemInfoLauncher::Unavailable = QStringLiteral("System Information Is Unavailable At This Time");
+
+QString SystemInfoLauncher::unavailable()
+{
+    return QCoreApplication::translate("SystemInfoLauncher", "System Information Is Unavailable At This Time");
+}
 
 SystemInfoLauncher::SystemInfoLauncher(Registry &registry)
     : fileExists([](const QString &path) { return QFileInfo(path).isFile(); }),
@@ -34,15 +39,15 @@ void SystemInfoLauncher::startSystemInfo()
         if (!readRegistryValue(Registry::LocalMachine, PathKeyName, PathValueName, path)) {
             if (!readRegistryValue(Registry::LocalMachine, FolderKeyName, FolderValueName, path)
                 || !fileExists(path + ProgramFile)) {
-                showMessage(Unavailable);
+                showMessage(unavailable());
                 return;
             }
             path += ProgramFile;
         }
         if (!startProgram(path))
-            showMessage(Unavailable);
+            showMessage(unavailable());
     } catch (...) {
-        showMessage(Unavailable);
+        showMessage(unavailable());
     }
 }
 

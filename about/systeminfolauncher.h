@@ -26,7 +26,7 @@ public:
     static const QByteArray FolderKeyName;   // ... or the folder holding it
     static const QByteArray FolderValueName;
     static const QString ProgramFile;        // the program's file in that folder
-    static const QString Unavailable;        // the one message
+    static QString unavailable();            // the one message
 
     explicit SystemInfoLauncher(Registry &registry);
 

@@ -10,69 +10,83 @@
 
 namespace {
 
+// The context of the command line's own texts.
+struct CommandLineText
+{
+    Q_DECLARE_TR_FUNCTIONS(CommandLine)
+};
+
 struct QtOption
 {
+    const char *context; // where Qt's own translations (qtbase_*.qm) keep its description
     const char *name;
     const char *valueName; // nullptr for a switch
     const char *description;
 };
 
 // What QApplication takes from the command line itself (Qt's own
-// documentation of QApplication and QGuiApplication), listed by --help-all.
+// documentation of QApplication and QGuiApplication), listed by --help-all
+// in Qt's own words and translations.
 const QtOption QtOptions[] = {
-    {"platform", "platformName[:options]", "QPA plugin. See QGuiApplication documentation for available options."},
-    {"platformpluginpath", "path", "Path to the platform plugins."},
-    {"platformtheme", "theme", "Platform theme."},
-    {"plugin", "plugin", "Additional plugins to load, can be specified multiple times."},
-    {"qwindowgeometry", "geometry", "Window geometry for the main window, using the X11-syntax, like 100x100+50+50."},
-    {"qwindowicon", "icon", "Default window icon."},
-    {"qwindowtitle", "title", "Title of the first window."},
-    {"reverse", nullptr, "Sets the application's layout direction to Qt::RightToLeft (debugging helper)."},
-    {"session", "session", "Restores the application from an earlier session."},
-    {"display", "display", "Display name, overrides $DISPLAY."},
-    {"name", "name", "Instance name according to ICCCM 4.1.2.5."},
-    {"nograb", nullptr, "Disable mouse grabbing (useful in debuggers)."},
-    {"dograb", nullptr, "Force mouse grabbing (even when running in a debugger)."},
-    {"visual", "id", "ID of the X11 Visual to use."},
-    {"geometry", "geometry", "Alias for --qwindowgeometry."},
-    {"icon", "icon", "Alias for --qwindowicon."},
-    {"title", "title", "Alias for --qwindowtitle."},
-    {"style", "style", "Sets the application GUI style. Possible values depend on the system configuration."},
-    {"stylesheet", "stylesheet", "Sets the application style sheet."},
-    {"widgetcount", nullptr, "Prints debug message at the end about number of widgets left undestroyed."},
-    {"qmljsdebugger", "value", "Activates the QML/JS debugger with a specified port."},
+    {"QGuiApplication", "platform", "platformName[:options]", "QPA plugin. See QGuiApplication documentation for available options."},
+    {"QGuiApplication", "platformpluginpath", "path", "Path to the platform plugins."},
+    {"QGuiApplication", "platformtheme", "theme", "Platform theme."},
+    {"QGuiApplication", "plugin", "plugin", "Additional plugins to load, can be specified multiple times."},
+    {"QGuiApplication", "qwindowgeometry", "geometry", "Window geometry for the main window, using the X11-syntax, like 100x100+50+50."},
+    {"QGuiApplication", "qwindowicon", "icon", "Default window icon."},
+    {"QGuiApplication", "qwindowtitle", "title", "Title of the first window."},
+    {"QGuiApplication", "reverse", nullptr, "Sets the application's layout direction to Qt::RightToLeft (debugging helper)."},
+    {"QGuiApplication", "session", "session", "Restores the application from an earlier session."},
+    {"QGuiApplication", "display", "display", "Display name, overrides $DISPLAY."},
+    {"QGuiApplication", "name", "name", "Instance name according to ICCCM 4.1.2.5."},
+    {"QGuiApplication", "nograb", nullptr, "Disable mouse grabbing (useful in debuggers)."},
+    {"QGuiApplication", "dograb", nullptr, "Force mouse grabbing (even when running in a debugger)."},
+    {"QGuiApplication", "visual", "id", "ID of the X11 Visual to use."},
+    {"QGuiApplication", "geometry", "geometry", "Alias for --qwindowgeometry."},
+    {"QGuiApplication", "icon", "icon", "Alias for --qwindowicon."},
+    {"QGuiApplication", "title", "title", "Alias for --qwindowtitle."},
+    {"QApplication", "style", "style", "Sets the application GUI style. Possible values depend on the system configuration."},
+    {"QApplication", "stylesheet", "stylesheet", "Sets the application style sheet."},
+    {"QApplication", "widgetcount", nullptr, "Prints debug message at the end about number of widgets left undestroyed."},
+    {"QApplication", "qmljsdebugger", "value", "Activates the QML/JS debugger with a specified port."},
 };
 
 // The player's options, and Qt's only when showQtOptions (--help-all).
 void addOptions(QCommandLineParser &parser, bool showQtOptions)
 {
-    parser.setApplicationDescription(QStringLiteral("A music player with one playlist, kept in songs.ini."));
+    parser.setApplicationDescription(CommandLineText::tr("A music player with one playlist, kept in songs.ini."));
     // Qt's options are single-dash words (-style fusion), as in any Qt program.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.addOption(QCommandLineOption({QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?")},
-                                        QStringLiteral("Displays help on commandline options.")));
+                                        CommandLineText::tr("Displays help on commandline options.")));
     parser.addOption(QCommandLineOption(QStringLiteral("help-all"),
-                                        QStringLiteral("Displays help including Qt specific options.")));
+                                        CommandLineText::tr("Displays help including Qt specific options.")));
     parser.addOption(QCommandLineOption({QStringLiteral("v"), QStringLiteral("version")},
-                                        QStringLiteral("Displays version information.")));
+                                        CommandLineText::tr("Displays version information.")));
     for (const QtOption &o : QtOptions) {
-        QCommandLineOption option(QLatin1String(o.name), QLatin1String(o.description),
+        QCommandLineOption option(QLatin1String(o.name), QCoreApplication::translate(o.context, o.description),
                                   o.valueName ? QLatin1String(o.valueName) : QString());
         if (!showQtOptions)
             option.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.addOption(option);
     }
     parser.addPositionalArgument(QStringLiteral("files"),
-                                 QStringLiteral("Songs to add and play (the first), and folders whose songs to add."),
-                                 QStringLiteral("[file or folder...]"));
+                                 CommandLineText::tr("Songs to add and play (the first), and folders whose songs to add."),
+                                 CommandLineText::tr("[file or folder...]"));
 }
 
 QString helpText(bool showQtOptions)
 {
     QCommandLineParser parser;
     addOptions(parser, showQtOptions);
-    // Before the application object exists the parser cannot name the program.
-    return parser.helpText().replace(QLatin1String("<executable_name>"), QCoreApplication::applicationName());
+    // The program by its name, as before the application object exists,
+    // when the parser cannot name it, rather than by the path it was run by.
+    QString text = parser.helpText();
+    const QString shown = QCoreApplication::instance() ? QCoreApplication::arguments().value(0)
+                                                       : QStringLiteral("<executable_name>");
+    if (const qsizetype at = text.indexOf(shown); at >= 0 && !shown.isEmpty())
+        text.replace(at, shown.size(), QCoreApplication::applicationName());
+    return text;
 }
 
 // The paths as argv holds them, past the options and their values: text
@@ -119,7 +133,7 @@ CommandLine parseCommandLine(int argc, const char *const *argv, const QByteArray
     if (!parser.parse(arguments)) {
         result.exitNow = true;
         result.exitCode = 2;
-        result.error = QStringLiteral("%1: %2\nTry '%1 --help'.\n")
+        result.error = CommandLineText::tr("%1: %2\nTry '%1 --help'.\n")
                            .arg(QCoreApplication::applicationName(), parser.errorText());
         return result;
     }

@@ -5,6 +5,7 @@
 #include "app/player.h"
 #include "app/programfolder.h"
 #include "app/singleinstance.h"
+#include "app/translations.h"
 #include "playback/mediaplayer.h"
 #include "ui/appicon.h"
 #include "ui/apptitle.h"
@@ -36,12 +37,18 @@ int main(int argc, char *argv[])
     // Before any window, so --help and a wrong option need no display.
     const CommandLine command = parseCommandLine(argc, argv, currentFolder());
     if (command.exitNow) {
-        std::fputs(qPrintable(command.output), stdout);
-        std::fputs(qPrintable(command.error), stderr);
-        return command.exitCode;
+        // The answer again, in the user's language: that needs an application
+        // object, though still no display.
+        QCoreApplication core(argc, argv);
+        installTranslations();
+        const CommandLine answer = parseCommandLine(argc, argv, currentFolder());
+        std::fputs(qPrintable(answer.output), stdout);
+        std::fputs(qPrintable(answer.error), stderr);
+        return answer.exitCode;
     }
 
     QApplication app(argc, argv);
+    installTranslations();
     // The style the user chose, with its icons read only once shown.
     QApplication::setStyle(new LazyIconStyle(QApplication::style()->name()));
     installAccessibleFactories();

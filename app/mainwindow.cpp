@@ -11,6 +11,7 @@
 #include "playlist/playlisteditor.h"
 #include "playlist/playlistsession.h"
 #include "ui/appicon.h"
+#include "ui/apptitle.h"
 #include "ui/clickablelabel.h"
 #include "ui/look.h"
 #include "ui/twips.h"
@@ -119,7 +120,7 @@ MainWindow::MainWindow(Player &player, QWidget *parent)
       m_playback(&player.playback()), m_editor(&player.editor()), m_exit([] { QCoreApplication::quit(); })
 {
     setObjectName(QStringLiteral("mainWindow"));
-    setWindowTitle(QStringLiteral("Music Player"));
+    setWindowTitle(appTitle());
     setWindowIcon(appIcon());
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -166,12 +167,12 @@ void MainWindow::buildControls()
     m_mediaPanel->setObjectName(QStringLiteral("media"));
     placeByTwips(m_mediaPanel, 120, 240, 4455, 855);
     m_showPlaylistLabel =
-        captionLabel<ClickableLabel>(m_panelFrame, "showPlaylistLabel", QStringLiteral("Show Playlist"), navy());
+        captionLabel<ClickableLabel>(m_panelFrame, "showPlaylistLabel", tr("Show Playlist"), navy());
     placeByTwips(m_showPlaylistLabel, 1440, 840, 1095, 210);
     m_closePlaylistLabel =
-        captionLabel<ClickableLabel>(m_panelFrame, "closePlaylistLabel", QStringLiteral("Close Playlist"), highlight);
+        captionLabel<ClickableLabel>(m_panelFrame, "closePlaylistLabel", tr("Close Playlist"), highlight);
     placeByTwips(m_closePlaylistLabel, 1440, 840, 1215, 210);
-    m_addFolderLabel = captionLabel<ClickableLabel>(m_panelFrame, "addFolderLabel", QStringLiteral("&Add"), highlight);
+    m_addFolderLabel = captionLabel<ClickableLabel>(m_panelFrame, "addFolderLabel", tr("&Add"), highlight);
     placeByTwips(m_addFolderLabel, 2760, 840, 330, 210);
     m_divider = new QFrame(m_panelFrame);
     m_divider->setObjectName(QStringLiteral("divider"));
@@ -217,38 +218,38 @@ QAction *MainWindow::addMenuItem(QMenu *menu, const char *name, const QString &c
 void MainWindow::buildMenus()
 {
     QMenuBar *bar = menuBar();
-    m_fileMenu = bar->addMenu(QStringLiteral("&File"));
+    m_fileMenu = bar->addMenu(tr("&File"));
     m_fileMenu->setObjectName(QStringLiteral("fileMenu"));
-    m_openAction = addMenuItem(m_fileMenu, "openAction", QStringLiteral("&Open"), QKeySequence(Qt::CTRL | Qt::Key_O));
+    m_openAction = addMenuItem(m_fileMenu, "openAction", tr("&Open"), QKeySequence(Qt::CTRL | Qt::Key_O));
     m_deleteAction =
-        addMenuItem(m_fileMenu, "deleteAction", QStringLiteral("&Delete"), QKeySequence(Qt::CTRL | Qt::Key_D));
+        addMenuItem(m_fileMenu, "deleteAction", tr("&Delete"), QKeySequence(Qt::CTRL | Qt::Key_D));
     m_separator = m_fileMenu->addSeparator();
     m_separator->setObjectName(QStringLiteral("separator"));
     m_clearListAction =
-        addMenuItem(m_fileMenu, "clearListAction", QStringLiteral("Clear List"), QKeySequence(Qt::CTRL | Qt::Key_C));
-    m_stopAction = addMenuItem(m_fileMenu, "stopAction", QStringLiteral("&Stop"), QKeySequence(Qt::CTRL | Qt::Key_S));
+        addMenuItem(m_fileMenu, "clearListAction", tr("Clear List"), QKeySequence(Qt::CTRL | Qt::Key_C));
+    m_stopAction = addMenuItem(m_fileMenu, "stopAction", tr("&Stop"), QKeySequence(Qt::CTRL | Qt::Key_S));
     m_repeatAction =
-        addMenuItem(m_fileMenu, "repeatAction", QStringLiteral("&Repeat"), QKeySequence(Qt::CTRL | Qt::Key_R));
+        addMenuItem(m_fileMenu, "repeatAction", tr("&Repeat"), QKeySequence(Qt::CTRL | Qt::Key_R));
     m_repeatAction->setCheckable(true);
 
-    m_optionsMenu = bar->addMenu(QStringLiteral("&Options"));
+    m_optionsMenu = bar->addMenu(tr("&Options"));
     m_optionsMenu->setObjectName(QStringLiteral("optionsMenu"));
-    m_introPlayAction = addMenuItem(m_optionsMenu, "introPlayAction", QStringLiteral("&Intro Play"),
+    m_introPlayAction = addMenuItem(m_optionsMenu, "introPlayAction", tr("&Intro Play"),
                                     QKeySequence(Qt::CTRL | Qt::Key_I));
     m_introPlayAction->setCheckable(true);
-    m_randomPlayAction = addMenuItem(m_optionsMenu, "randomPlayAction", QStringLiteral("&Random Play"),
+    m_randomPlayAction = addMenuItem(m_optionsMenu, "randomPlayAction", tr("&Random Play"),
                                      QKeySequence(Qt::CTRL | Qt::Key_Z));
     m_randomPlayAction->setCheckable(true);
 
-    m_aboutMenu = bar->addMenu(QStringLiteral("About&Us"));
+    m_aboutMenu = bar->addMenu(tr("About&Us"));
     m_aboutMenu->setObjectName(QStringLiteral("aboutMenu"));
-    m_helpAction = addMenuItem(m_aboutMenu, "helpAction", QStringLiteral("Help"), QKeySequence(Qt::Key_F1)); // no action
-    m_aboutAction = addMenuItem(m_aboutMenu, "aboutAction", QStringLiteral("About Player"),
+    m_helpAction = addMenuItem(m_aboutMenu, "helpAction", tr("Help"), QKeySequence(Qt::Key_F1)); // no action
+    m_aboutAction = addMenuItem(m_aboutMenu, "aboutAction", tr("About Player"),
                                 QKeySequence(Qt::CTRL | Qt::Key_F1));
-    m_exitAction = addMenuItem(m_aboutMenu, "exitAction", QStringLiteral("&Exit"), QKeySequence(Qt::CTRL | Qt::Key_Y));
+    m_exitAction = addMenuItem(m_aboutMenu, "exitAction", tr("&Exit"), QKeySequence(Qt::CTRL | Qt::Key_Y));
 
     // A command on the bar itself: one click runs it, no menu opens.
-    m_exitBarAction = bar->addAction(QStringLiteral("E&xit"));
+    m_exitBarAction = bar->addAction(tr("E&xit"));
     m_exitBarAction->setObjectName(QStringLiteral("exitBarAction"));
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "playback/gstengineprivate.h"
 
+#include <QCoreApplication>
 #include <utility>
 
 // Threads, and what each owns.
@@ -310,7 +311,7 @@ void GstEngine::play()
 void GstEngine::Private::openSong(std::shared_ptr<SongFile> song)
 {
     if (!ensurePipeline()) {
-        fail(QStringLiteral("The audio system (GStreamer playbin) is not available."));
+        fail(QCoreApplication::translate("GstEngine", "The audio system (GStreamer playbin) is not available."));
         return;
     }
     if (silentFallback) {

@@ -4,6 +4,7 @@
 // threads'). gstengine.cpp has the pipeline and the thread model.
 #include "playback/gstengineprivate.h"
 
+#include <QCoreApplication>
 #include <utility>
 
 namespace {
@@ -240,11 +241,12 @@ void GstEngine::Private::reportError(GstMessage *message)
                                    << GST_OBJECT_NAME(GST_MESSAGE_SRC(message)) << ": domain"
                                    << g_quark_to_string(err->domain) << "code" << err->code << ":" << err->message
                                    << "| debug:" << (debug ? debug : "");
-    QString text = err ? describeFailure(err) : QStringLiteral("The file cannot be played.");
+    QString text = err ? describeFailure(err)
+                       : QCoreApplication::translate("SongFile", "The file cannot be played.");
     // A picture or a video without sound finds no decoder only because
     // the player keeps none for them.
     if (missingOtherDecoder && !missingAudioDecoder)
-        text = QStringLiteral("This is not an audio file.");
+        text = QCoreApplication::translate("SongFile", "This is not an audio file.");
     g_clear_error(&err);
     g_free(debug);
     halt(true);

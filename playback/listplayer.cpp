@@ -144,5 +144,5 @@ void ListPlayer::onEngineError(const QString &reason)
         return;
     }
     m_index = -1;
-    emit failed(tr("%1 songs in a row of %2 could not be played.").arg(limit).arg(displayText(songTitle(m_named))));
+    emit failed(tr("%n songs in a row of %1 could not be played.", nullptr, limit).arg(displayText(songTitle(m_named))));
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "playback/m3u.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QUrl>
 
@@ -39,19 +40,20 @@ bool read(const QByteArray &path, std::vector<QByteArray> &chain, M3uEntries &ou
     for (const QByteArray &open : chain) {
         if (open == self) {
             out.error = self == chain.back()
-                            ? QStringLiteral("The playlist %1 lists itself.").arg(shown(path))
-                            : QStringLiteral("The playlist %1 forms a loop with %2.").arg(shown(chain.front()), shown(path));
+                            ? QCoreApplication::translate("M3u", "The playlist %1 lists itself.").arg(shown(path))
+                            : QCoreApplication::translate("M3u", "The playlist %1 forms a loop with %2.")
+                                  .arg(shown(chain.front()), shown(path));
             return false;
         }
     }
     struct stat st;
     if (::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > MaxListBytes) {
-        out.error = QStringLiteral("The playlist %1 cannot be read.").arg(shown(path));
+        out.error = QCoreApplication::translate("M3u", "The playlist %1 cannot be read.").arg(shown(path));
         return false;
     }
     QFile file(QFile::decodeName(path));
     if (!file.open(QIODevice::ReadOnly)) {
-        out.error = QStringLiteral("The playlist %1 cannot be read.").arg(shown(path));
+        out.error = QCoreApplication::translate("M3u", "The playlist %1 cannot be read.").arg(shown(path));
         return false;
     }
     chain.push_back(self);
@@ -99,6 +101,6 @@ M3uEntries readM3u(const QByteArray &path)
         return out;
     }
     if (out.songs.empty())
-        out.error = QStringLiteral("The playlist %1 lists no songs.").arg(shown(path));
+        out.error = QCoreApplication::translate("M3u", "The playlist %1 lists no songs.").arg(shown(path));
     return out;
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "playback/marquee.h"
 
+#include <QCoreApplication>
+
 std::optional<QString> marqueeStep(const QString &caption, const QString &nowPlayingText, int &scrollPos)
 {
     if (caption.isEmpty())
@@ -14,5 +16,5 @@ std::optional<QString> marqueeStep(const QString &caption, const QString &nowPla
 
 QString nowPlayingText(const QString &title)
 {
-    return QStringLiteral("Playing Song Title:") + title;
+    return QCoreApplication::translate("Marquee", "Playing Song Title:") + title;
 }

@@ -268,7 +268,7 @@ bool PlaybackController::failureStops()
     // Nothing plays now: the caption must not claim otherwise.
     emit titleCleared();
     emit message(limit == 1 ? tr("The song could not be played, so playback has stopped.")
-                            : tr("%1 songs in a row could not be played, so playback has stopped.").arg(limit));
+                            : tr("%n songs in a row could not be played, so playback has stopped.", nullptr, limit));
     return true;
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "playback/songfile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -34,11 +35,15 @@ bool hasSoundBank()
 
 QString openFailure(int error)
 {
-    return error == ENOENT || error == ENOTDIR ? QStringLiteral("The file was not found.")
-                                               : QStringLiteral("The file cannot be read.");
+    if (error == ENOENT || error == ENOTDIR)
+        return QCoreApplication::translate("SongFile", "The file was not found.");
+    return QCoreApplication::translate("SongFile", "The file cannot be read.");
 }
 
-const QString NotAudio = QStringLiteral("This is not an audio file.");
+QString notAudio()
+{
+    return QCoreApplication::translate("SongFile", "This is not an audio file.");
+}
 
 } // namespace
 
@@ -69,12 +74,13 @@ SongFile SongFile::open(const QByteArray &path, QString *reason)
         return {};
     }
     if (!S_ISREG(st.st_mode)) {
-        *reason = NotAudio;
+        *reason = notAudio();
         return {};
     }
     // Without a sound bank the MIDI decoder has nothing to play with.
     if (isMidi(path) && !hasSoundBank()) {
-        *reason = QStringLiteral("No General MIDI sound bank is installed (for example the package timgm6mb-soundfont).");
+        *reason = QCoreApplication::translate(
+            "SongFile", "No General MIDI sound bank is installed (for example the package timgm6mb-soundfont).");
         return {};
     }
     // Non-blocking, so a pipe put in its place since opens at once, and is
@@ -85,7 +91,7 @@ SongFile SongFile::open(const QByteArray &path, QString *reason)
         return {};
     }
     if (::fstat(file.m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        *reason = NotAudio;
+        *reason = notAudio();
         return {};
     }
     ::fcntl(file.m_fd, F_SETFL, ::fcntl(file.m_fd, F_GETFL) & ~O_NONBLOCK);
@@ -108,16 +114,16 @@ QString describeFailure(const GError *err)
     if (err->domain == GST_RESOURCE_ERROR) {
         switch (err->code) {
         case GST_RESOURCE_ERROR_NOT_FOUND:
-            return QStringLiteral("The file was not found.");
+            return QCoreApplication::translate("SongFile", "The file was not found.");
         case GST_RESOURCE_ERROR_OPEN_READ:
         case GST_RESOURCE_ERROR_READ:
         case GST_RESOURCE_ERROR_NOT_AUTHORIZED:
-            return QStringLiteral("The file cannot be read.");
+            return QCoreApplication::translate("SongFile", "The file cannot be read.");
         case GST_RESOURCE_ERROR_OPEN_WRITE:
         case GST_RESOURCE_ERROR_OPEN_READ_WRITE:
         case GST_RESOURCE_ERROR_BUSY:
         case GST_RESOURCE_ERROR_FAILED:
-            return QStringLiteral("No sound output is available.");
+            return QCoreApplication::translate("SongFile", "No sound output is available.");
         default:
             break;
         }
@@ -126,18 +132,18 @@ QString describeFailure(const GError *err)
         switch (err->code) {
         case GST_STREAM_ERROR_TYPE_NOT_FOUND:
         case GST_STREAM_ERROR_WRONG_TYPE:
-            return NotAudio;
+            return notAudio();
         case GST_STREAM_ERROR_CODEC_NOT_FOUND:
-            return QStringLiteral("No decoder for this audio format is installed.");
+            return QCoreApplication::translate("SongFile", "No decoder for this audio format is installed.");
         case GST_STREAM_ERROR_DECODE:
         case GST_STREAM_ERROR_DEMUX:
         case GST_STREAM_ERROR_FORMAT:
-            return QStringLiteral("The file is damaged or not an audio file.");
+            return QCoreApplication::translate("SongFile", "The file is damaged or not an audio file.");
         default:
             break;
         }
     }
     if (err->domain == GST_CORE_ERROR && err->code == GST_CORE_ERROR_MISSING_PLUGIN)
-        return QStringLiteral("No decoder for this audio format is installed.");
+        return QCoreApplication::translate("SongFile", "No decoder for this audio format is installed.");
     return QString::fromUtf8(err->message);
 }

@@ -3,6 +3,7 @@
 
 #include "playlist/songtitle.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <algorithm>
@@ -34,7 +35,7 @@ std::vector<QByteArray> songFilesIn(const QByteArray &folder, bool allTypes, QSt
     if (!dir) {
         const int err = errno;
         if (error)
-            *error = QStringLiteral("The folder %1 cannot be read: %2")
+            *error = QCoreApplication::translate("FolderScan", "The folder %1 cannot be read: %2")
                          .arg(shownPath(folder), QString::fromLocal8Bit(std::strerror(err)));
         return found;
     }

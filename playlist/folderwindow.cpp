@@ -20,7 +20,7 @@ FolderWindow::FolderWindow()
                            | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("folderWindow"));
-    setWindowTitle(QStringLiteral("Select folder to add all songs in that folder"));
+    setWindowTitle(tr("Select folder to add all songs in that folder"));
     setWindowIcon(style()->standardIcon(QStyle::SP_DirIcon));
     resize(twips(this, 6585), twips(this, 5070));
 
@@ -32,23 +32,23 @@ FolderWindow::FolderWindow()
     m_pathField->setObjectName(QStringLiteral("pathField"));
     placeByTwips(m_pathField, 720, 360, 3855, 285);
     // Created back to front: "Select Drive" lies over the lower edge of "Select Folder".
-    m_folderFrame = new QGroupBox(QStringLiteral("Select Folder"), m_frame);
+    m_folderFrame = new QGroupBox(tr("Select Folder"), m_frame);
     m_folderFrame->setObjectName(QStringLiteral("folderFrame"));
     placeByTwips(m_folderFrame, 720, 720, 3855, 2055);
     m_folderList = new FolderList(m_folderFrame);
     m_folderList->setObjectName(QStringLiteral("folderList"));
     placeByTwips(m_folderList, 120, 240, 3615, 1665);
-    m_driveFrame = new QGroupBox(QStringLiteral("Select Drive"), m_frame);
+    m_driveFrame = new QGroupBox(tr("Select Drive"), m_frame);
     m_driveFrame->setObjectName(QStringLiteral("driveFrame"));
     placeByTwips(m_driveFrame, 720, 2640, 3855, 615);
     m_driveList = new DriveList(m_driveFrame);
     m_driveList->setObjectName(QStringLiteral("driveList"));
     placeByTwips(m_driveList, 240, 240, 3495, 315);
-    m_okButton = new QPushButton(QStringLiteral("Ok"), m_frame);
+    m_okButton = new QPushButton(tr("Ok"), m_frame);
     m_okButton->setObjectName(QStringLiteral("okButton"));
     m_okButton->setFont(pointFont(QStringLiteral("Arial"), 9.75, true));
     placeByTwips(m_okButton, 4920, 1200, 735, 735);
-    m_cancelButton = new QPushButton(QStringLiteral("Cancel"), m_frame);
+    m_cancelButton = new QPushButton(tr("Cancel"), m_frame);
     m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
     m_cancelButton->setFont(pointFont(QStringLiteral("MS Sans Serif"), 9.75, true));
     placeByTwips(m_cancelButton, 4680, 2040, 1215, 495);

@@ -137,9 +137,9 @@ void PlaylistEditor::addPath(size_t i, const std::vector<QByteArray> &paths, Add
         if (!scan.error.isEmpty())
             adding.problems << scan.error;
         else if (scan.skipped > 0)
-            adding.problems << tr("%1: %2 song file(s) were not added: their names hold a line break.")
-                                   .arg(shownPath(path))
-                                   .arg(scan.skipped);
+            adding.problems << tr("%1: %n song file(s) were not added: their names hold a line break.", nullptr,
+                                  scan.skipped)
+                                   .arg(shownPath(path));
         return;
     }
     // A pipe, a device or a socket would hang or never end as a song.
@@ -186,8 +186,8 @@ void PlaylistEditor::addFolder(const QByteArray &folder)
         failure = (scan.skipped == 1
                          ? tr("1 song file in the folder was not added: its name holds a line break, which the "
                               "playlist cannot keep.")
-                         : tr("%1 song files in the folder were not added: their names hold a line break, which the "
-                              "playlist cannot keep.")
-                               .arg(scan.skipped));
+                         : tr("%n song files in the folder were not added: their names hold a line break, which the "
+                              "playlist cannot keep.",
+                              nullptr, scan.skipped));
     reloadAndReport(scan.clearList, failure);
 }

@@ -93,7 +93,7 @@ public:
                       0644);
         struct stat st;
         if (m_fd < 0 || ::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            result = m_fd < 0 ? systemFailure(file, errno) : failure(file, QStringLiteral("is not a plain file."));
+            result = m_fd < 0 ? systemFailure(file, errno) : failure(file, PlaylistStore::tr("is not a plain file."));
             release();
             return;
         }
@@ -101,7 +101,7 @@ public:
         waited.start();
         while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
             if ((errno != EWOULDBLOCK && errno != EINTR) || waited.elapsed() > LockWaitMs) {
-                result = failure(store.filePath(), QStringLiteral("another program is changing this playlist."));
+                result = failure(store.filePath(), PlaylistStore::tr("another program is changing this playlist."));
                 release();
                 return;
             }
@@ -188,17 +188,17 @@ StoreResult PlaylistStore::readAll(QByteArray &data, bool &exists) const
     if (::fstat(fd, &st) != 0)
         result = systemFailure(file, errno);
     else if (!S_ISREG(st.st_mode))
-        result = failure(file, QStringLiteral("is not a plain file."));
+        result = failure(file, PlaylistStore::tr("is not a plain file."));
     else if (st.st_size > MaxFileBytes)
-        result = failure(file, QStringLiteral("is too large to be a playlist."));
+        result = failure(file, PlaylistStore::tr("is too large to be a playlist."));
     else if (!in.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle))
         result = failure(file, in.errorString());
     else if (data = in.readAll(); in.error() != QFileDevice::NoError)
         result = failure(file, in.errorString());
     else if (data.size() > MaxFileBytes) // grown since it was looked at
-        result = failure(file, QStringLiteral("is too large to be a playlist."));
+        result = failure(file, PlaylistStore::tr("is too large to be a playlist."));
     else if (const qsizetype line = overlongLine(data); line >= 0)
-        result = failure(file, QStringLiteral("line %1 is longer than any file name.").arg(line + 1));
+        result = failure(file, PlaylistStore::tr("line %1 is longer than any file name.").arg(line + 1));
     in.close();
     ::close(fd);
     if (!result.ok())
@@ -269,7 +269,7 @@ StoreResult PlaylistStore::commit(const WriteTarget &t)
     if (::rename(t.temp.constData(), t.file.constData()) != 0) {
         const int err = errno;
         ::unlink(t.temp.constData());
-        return failure(filePath(), QStringLiteral("cannot be replaced: %1").arg(QString::fromLocal8Bit(std::strerror(err))));
+        return failure(filePath(), tr("cannot be replaced: %1").arg(QString::fromLocal8Bit(std::strerror(err))));
     }
     // Make the rename itself survive a power cut.
     const QByteArray folder = t.file.left(qMax(qsizetype(1), t.file.lastIndexOf('/')));
@@ -306,7 +306,7 @@ StoreResult PlaylistStore::append(const std::vector<QByteArray> &lines)
 
 StoreResult PlaylistStore::lineBreakRefusal()
 {
-    return {QString(), QStringLiteral("The file name holds a line break and cannot be kept in the playlist.")};
+    return {QString(), tr("The file name holds a line break and cannot be kept in the playlist.")};
 }
 
 StoreResult PlaylistStore::append(const QByteArray &path)
@@ -326,7 +326,7 @@ StoreResult PlaylistStore::remove(int position, const QByteArray &target)
     if (StoreResult result = readAll(data, exists); !result.ok())
         return result;
     if (!exists)
-        return failure(filePath(), QStringLiteral("the playlist file is gone."));
+        return failure(filePath(), PlaylistStore::tr("the playlist file is gone."));
     const std::vector<QByteArray> lines = splitLines(data, INT_MAX);
     int skip = -1;
     if (position >= 0 && position < int(lines.size()) && lines[position] == target) {

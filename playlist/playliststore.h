@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QString>
 
 #include <vector>
@@ -28,6 +29,8 @@ struct StoreResult
 // refused, never followed or changed.
 class PlaylistStore
 {
+    Q_DECLARE_TR_FUNCTIONS(PlaylistStore)
+
 public:
     explicit PlaylistStore(QString folder);
 

@@ -1,0 +1,528 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="fr">
+<context>
+    <name>AboutWindow</name>
+    <message>
+        <source>About %1</source>
+        <translation>À propos de %1</translation>
+    </message>
+    <message>
+        <source>This is the music player that can be used to run mp3 or wav files. This is an demonstration software and if any problem  occurs it does not  matter and we are not resposponsible for any thing .</source>
+        <translation>Ce lecteur de musique lit les fichiers mp3 et wav. C&apos;est un logiciel de démonstration : si un problème survient, cela n&apos;a pas d&apos;importance et nous ne sommes responsables de rien.</translation>
+    </message>
+    <message>
+        <source>Warning: Music Player is made by Tidewater Audio and comes as it is, without any warranty. You may use and share it for personal, non-commercial purposes only.</source>
+        <translation>Avertissement : Lecteur de musique, de Tidewater Audio, est fourni tel quel, sans aucune garantie. Usage et partage à titre personnel et non commercial seulement.</translation>
+    </message>
+    <message>
+        <source>Music Player 1.5 by Tidewater Audio</source>
+        <translation>Lecteur de musique 1.5, Tidewater Audio</translation>
+    </message>
+    <message>
+        <source>Version 1.5 Reg.</source>
+        <translation>Version 1.5 enr.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>&amp;System Info...</source>
+        <translation>Infos &amp;système...</translation>
+    </message>
+    <message>
+        <source>Credits</source>
+        <translation>Générique</translation>
+    </message>
+</context>
+<context>
+    <name>AppTitle</name>
+    <message>
+        <source>Music Player</source>
+        <translation>Lecteur de musique</translation>
+    </message>
+</context>
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>A music player with one playlist, kept in songs.ini.</source>
+        <translation>Un lecteur de musique avec une liste de lecture, conservée dans songs.ini.</translation>
+    </message>
+    <message>
+        <source>Displays help on commandline options.</source>
+        <translation>Affiche l&apos;aide sur les options de la ligne de commande.</translation>
+    </message>
+    <message>
+        <source>Displays help including Qt specific options.</source>
+        <translation>Affiche l&apos;aide, y compris les options propres à Qt.</translation>
+    </message>
+    <message>
+        <source>Displays version information.</source>
+        <translation>Affiche la version.</translation>
+    </message>
+    <message>
+        <source>Songs to add and play (the first), and folders whose songs to add.</source>
+        <translation>Morceaux à ajouter (le premier est lu) et dossiers dont ajouter les morceaux.</translation>
+    </message>
+    <message>
+        <source>[file or folder...]</source>
+        <translation>[fichier ou dossier...]</translation>
+    </message>
+    <message>
+        <source>%1: %2
+Try &apos;%1 --help&apos;.
+</source>
+        <translation>%1 : %2
+Essayez « %1 --help ».
+</translation>
+    </message>
+</context>
+<context>
+    <name>Credits</name>
+    <message>
+        <source>...[ Software Eng ]</source>
+        <translation>...[ Ing. logiciel ]</translation>
+    </message>
+    <message>
+        <source>Developed By</source>
+        <translation>Développé par</translation>
+    </message>
+</context>
+<context>
+    <name>FolderList</name>
+    <message>
+        <source>Folders</source>
+        <translation>Dossiers</translation>
+    </message>
+</context>
+<context>
+    <name>FolderScan</name>
+    <message>
+        <source>The folder %1 cannot be read: %2</source>
+        <translation>Le dossier %1 ne peut pas être lu : %2</translation>
+    </message>
+</context>
+<context>
+    <name>FolderWindow</name>
+    <message>
+        <source>Select folder to add all songs in that folder</source>
+        <translation>Choisissez un dossier pour en ajouter tous les morceaux</translation>
+    </message>
+    <message>
+        <source>Select Folder</source>
+        <translation>Choisir le dossier</translation>
+    </message>
+    <message>
+        <source>Select Drive</source>
+        <translation>Choisir le lecteur</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Drive</source>
+        <translation>Lecteur</translation>
+    </message>
+    <message>
+        <source>Folder path</source>
+        <translation>Chemin du dossier</translation>
+    </message>
+    <message>
+        <source>The drive %1 cannot be read.</source>
+        <translation>Le lecteur %1 ne peut pas être lu.</translation>
+    </message>
+</context>
+<context>
+    <name>GstEngine</name>
+    <message>
+        <source>The audio system (GStreamer playbin) is not available.</source>
+        <translation>Le système audio (GStreamer playbin) n&apos;est pas disponible.</translation>
+    </message>
+</context>
+<context>
+    <name>ListPlayer</name>
+    <message>
+        <source>Cannot play %1: %2</source>
+        <translation>Impossible de lire %1 : %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n songs in a row of %1 could not be played.</source>
+        <translation>
+            <numerusform>%n morceau de %1 n&apos;a pas pu être lu.</numerusform>
+            <numerusform>%n morceaux de suite de %1 n&apos;ont pas pu être lus.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>M3u</name>
+    <message>
+        <source>The playlist %1 lists itself.</source>
+        <translation>La liste de lecture %1 se contient elle-même.</translation>
+    </message>
+    <message>
+        <source>The playlist %1 forms a loop with %2.</source>
+        <translation>La liste de lecture %1 forme une boucle avec %2.</translation>
+    </message>
+    <message>
+        <source>The playlist %1 cannot be read.</source>
+        <translation>La liste de lecture %1 ne peut pas être lue.</translation>
+    </message>
+    <message>
+        <source>The playlist %1 lists no songs.</source>
+        <translation>La liste de lecture %1 ne contient aucun morceau.</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Show Playlist</source>
+        <translation>Voir la liste</translation>
+    </message>
+    <message>
+        <source>Close Playlist</source>
+        <translation>Fermer la liste</translation>
+    </message>
+    <message>
+        <source>&amp;Add</source>
+        <translation>&amp;Ins.</translation>
+    </message>
+    <message>
+        <source>Playlist</source>
+        <translation>Liste de lecture</translation>
+    </message>
+    <message>
+        <source>Now playing</source>
+        <translation>En cours de lecture</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Fichier</translation>
+    </message>
+    <message>
+        <source>&amp;Open</source>
+        <translation>&amp;Ouvrir</translation>
+    </message>
+    <message>
+        <source>&amp;Delete</source>
+        <translation>&amp;Supprimer</translation>
+    </message>
+    <message>
+        <source>Clear List</source>
+        <translation>Vider la liste</translation>
+    </message>
+    <message>
+        <source>&amp;Stop</source>
+        <translation>&amp;Arrêter</translation>
+    </message>
+    <message>
+        <source>&amp;Repeat</source>
+        <translation>&amp;Répéter</translation>
+    </message>
+    <message>
+        <source>&amp;Options</source>
+        <translation>&amp;Options</translation>
+    </message>
+    <message>
+        <source>&amp;Intro Play</source>
+        <translation>&amp;Extraits</translation>
+    </message>
+    <message>
+        <source>&amp;Random Play</source>
+        <translation>Lecture &amp;aléatoire</translation>
+    </message>
+    <message>
+        <source>About&amp;Us</source>
+        <translation>À &amp;propos</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Aide</translation>
+    </message>
+    <message>
+        <source>About Player</source>
+        <translation>À propos du lecteur</translation>
+    </message>
+    <message>
+        <source>&amp;Exit</source>
+        <translation>&amp;Quitter</translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation>&amp;Quitter</translation>
+    </message>
+    <message>
+        <source>The playlist %1 cannot be read: %2</source>
+        <translation>La liste de lecture %1 ne peut pas être lue : %2</translation>
+    </message>
+</context>
+<context>
+    <name>Marquee</name>
+    <message>
+        <source>Playing Song Title:</source>
+        <translation>Titre en cours de lecture :</translation>
+    </message>
+</context>
+<context>
+    <name>MediaPanel</name>
+    <message>
+        <source>Play</source>
+        <translation>Lire</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Arrêter</translation>
+    </message>
+    <message>
+        <source>Position</source>
+        <translation>Position</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>Volume</translation>
+    </message>
+    <message>
+        <source>Media player</source>
+        <translation>Lecteur multimédia</translation>
+    </message>
+    <message>
+        <source>Space plays or pauses, Left and Right seek, Up and Down set the volume</source>
+        <translation>Espace lit ou met en pause, Gauche et Droite se déplacent, Haut et Bas règlent le volume</translation>
+    </message>
+    <message>
+        <source>in percent</source>
+        <translation>en pour cent</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Temps</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>État</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>Message</translation>
+    </message>
+    <message>
+        <source>Stopped</source>
+        <translation>Arrêté</translation>
+    </message>
+    <message>
+        <source>No sound output: playing silently</source>
+        <translation>Pas de sortie son : lecture en silence</translation>
+    </message>
+    <message>
+        <source>%1 (%2 of %3 in %4)</source>
+        <translation>%1 (%2 sur %3 dans %4)</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Erreur</translation>
+    </message>
+    <message>
+        <source>No sound</source>
+        <translation>Pas de son</translation>
+    </message>
+    <message>
+        <source>Playing</source>
+        <translation>Lecture</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Paused</source>
+        <translation>En pause</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 sur %2</translation>
+    </message>
+</context>
+<context>
+    <name>OpenDialog</name>
+    <message>
+        <source>All Supported Types</source>
+        <translation>Tous les types pris en charge</translation>
+    </message>
+    <message>
+        <source>Wave Files</source>
+        <translation>Fichiers Wave</translation>
+    </message>
+    <message>
+        <source>SND Files</source>
+        <translation>Fichiers SND</translation>
+    </message>
+    <message>
+        <source>MPEG Audio</source>
+        <translation>Audio MPEG</translation>
+    </message>
+</context>
+<context>
+    <name>PlaybackController</name>
+    <message>
+        <source>The song could not be played, so playback has stopped.</source>
+        <translation>Le morceau n&apos;a pas pu être lu, la lecture s&apos;est donc arrêtée.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n songs in a row could not be played, so playback has stopped.</source>
+        <translation>
+            <numerusform>%n morceau n&apos;a pas pu être lu, la lecture s&apos;est donc arrêtée.</numerusform>
+            <numerusform>%n morceaux de suite n&apos;ont pas pu être lus, la lecture s&apos;est donc arrêtée.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>PlaylistEditor</name>
+    <message>
+        <source>The song was not added to the playlist. %1</source>
+        <translation>Le morceau n&apos;a pas été ajouté à la liste de lecture. %1</translation>
+    </message>
+    <message>
+        <source>The entry was not deleted. %1</source>
+        <translation>L&apos;entrée n&apos;a pas été supprimée. %1</translation>
+    </message>
+    <message>
+        <source>The playlist was not cleared. %1</source>
+        <translation>La liste de lecture n&apos;a pas été vidée. %1</translation>
+    </message>
+    <message>
+        <source>%1: the name is too long for a file, so it was not added.</source>
+        <translation>%1 : le nom est trop long pour un fichier, il n&apos;a donc pas été ajouté.</translation>
+    </message>
+    <message>
+        <source>%1 was not found, so it was not added.</source>
+        <translation>%1 est introuvable, il n&apos;a donc pas été ajouté.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1: %n song file(s) were not added: their names hold a line break.</source>
+        <translation>
+            <numerusform>%1 : %n fichier de musique n&apos;a pas été ajouté : son nom contient un saut de ligne.</numerusform>
+            <numerusform>%1 : %n fichiers de musique n&apos;ont pas été ajoutés : leurs noms contiennent un saut de ligne.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 is not a song file, so it was not added.</source>
+        <translation>%1 n&apos;est pas un fichier de musique, il n&apos;a donc pas été ajouté.</translation>
+    </message>
+    <message numerus="yes">
+        <source>(and %n more that could not be added)</source>
+        <translation>
+            <numerusform>(et %n autre qui n&apos;a pas pu être ajouté)</numerusform>
+            <numerusform>(et %n autres qui n&apos;ont pas pu être ajoutés)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>1 song file in the folder was not added: its name holds a line break, which the playlist cannot keep.</source>
+        <translation>1 fichier de musique du dossier n&apos;a pas été ajouté : son nom contient un saut de ligne, que la liste de lecture ne peut pas conserver.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n song files in the folder were not added: their names hold a line break, which the playlist cannot keep.</source>
+        <translation>
+            <numerusform>%n fichier de musique du dossier n&apos;a pas été ajouté : son nom contient un saut de ligne, que la liste de lecture ne peut pas conserver.</numerusform>
+            <numerusform>%n fichiers de musique du dossier n&apos;ont pas été ajoutés : leurs noms contiennent un saut de ligne, que la liste de lecture ne peut pas conserver.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>PlaylistStore</name>
+    <message>
+        <source>is not a plain file.</source>
+        <translation>ce n&apos;est pas un fichier ordinaire.</translation>
+    </message>
+    <message>
+        <source>another program is changing this playlist.</source>
+        <translation>un autre programme modifie cette liste de lecture.</translation>
+    </message>
+    <message>
+        <source>is too large to be a playlist.</source>
+        <translation>trop volumineux pour une liste de lecture.</translation>
+    </message>
+    <message>
+        <source>line %1 is longer than any file name.</source>
+        <translation>la ligne %1 est plus longue que tout nom de fichier.</translation>
+    </message>
+    <message>
+        <source>cannot be replaced: %1</source>
+        <translation>ne peut pas être remplacé : %1</translation>
+    </message>
+    <message>
+        <source>The file name holds a line break and cannot be kept in the playlist.</source>
+        <translation>Le nom du fichier contient un saut de ligne et ne peut pas être conservé dans la liste de lecture.</translation>
+    </message>
+    <message>
+        <source>the playlist file is gone.</source>
+        <translation>le fichier de la liste de lecture a disparu.</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message numerus="yes">
+        <source>
+
+(and %n more)</source>
+        <translation>
+            <numerusform>
+
+(et %n autre)</numerusform>
+            <numerusform>
+
+(et %n autres)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>There is no folder this user can write the playlist to.</source>
+        <translation>Aucun dossier ne permet à cet utilisateur d&apos;écrire la liste de lecture.</translation>
+    </message>
+</context>
+<context>
+    <name>SongFile</name>
+    <message>
+        <source>The file cannot be played.</source>
+        <translation>Le fichier ne peut pas être lu.</translation>
+    </message>
+    <message>
+        <source>This is not an audio file.</source>
+        <translation>Ce n&apos;est pas un fichier audio.</translation>
+    </message>
+    <message>
+        <source>The file was not found.</source>
+        <translation>Le fichier est introuvable.</translation>
+    </message>
+    <message>
+        <source>The file cannot be read.</source>
+        <translation>Le fichier est illisible.</translation>
+    </message>
+    <message>
+        <source>No General MIDI sound bank is installed (for example the package timgm6mb-soundfont).</source>
+        <translation>Aucune banque de sons General MIDI n&apos;est installée (par exemple le paquet timgm6mb-soundfont).</translation>
+    </message>
+    <message>
+        <source>No sound output is available.</source>
+        <translation>Aucune sortie son n&apos;est disponible.</translation>
+    </message>
+    <message>
+        <source>No decoder for this audio format is installed.</source>
+        <translation>Aucun décodeur n&apos;est installé pour ce format audio.</translation>
+    </message>
+    <message>
+        <source>The file is damaged or not an audio file.</source>
+        <translation>Le fichier est endommagé ou n&apos;est pas un fichier audio.</translation>
+    </message>
+</context>
+<context>
+    <name>SystemInfoLauncher</name>
+    <message>
+        <source>System Information Is Unavailable At This Time</source>
+        <translation>Les informations système ne sont pas disponibles pour le moment</translation>
+    </message>
+</context>
+</TS>
