@@ -6,7 +6,8 @@
 #   setup.sh [--tests] [--list]   --list prints the packages and installs nothing
 set -euo pipefail
 
-packages=(g++ make cmake pkg-config qt6-base-dev qt6-qpa-plugins
+packages=(g++ make cmake pkg-config qt6-base-dev qt6-qpa-plugins qt6-tools-dev qt6-l10n-tools
+          qt6-translations-l10n
           libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
           gstreamer1.0-plugins-base gstreamer1.0-plugins-good
           gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-alsa
@@ -14,7 +15,7 @@ packages=(g++ make cmake pkg-config qt6-base-dev qt6-qpa-plugins
           fonts-liberation)
 if [[ " $* " == *" --tests "* ]]; then
   packages+=(xvfb xauth openbox x11-utils libxcb1-dev clang libclang-rt-14-dev
-             desktop-file-utils appstream dpkg-dev dbus playerctl lintian man-db)
+             desktop-file-utils appstream dpkg-dev dbus playerctl lintian man-db python3)
 fi
 
 if [[ " $* " == *" --list "* ]]; then

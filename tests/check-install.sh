@@ -18,6 +18,12 @@ for f in bin/musicplayer share/applications/musicplayer.desktop \
   [[ -f "$root/$f" ]] || fail "$f is not installed"
 done
 [[ -x "$root/bin/musicplayer" ]] || fail "the program is not executable"
+for language in de es fr; do
+  [[ -s "$root/share/musicplayer/translations/musicplayer_$language.qm" ]] || fail "no $language translation"
+done
+# The installed program finds its translations beside it, whatever its prefix.
+help=$(env -u DISPLAY -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG=de_DE.UTF-8 "$root/bin/musicplayer" --help)
+grep -q '^Ein Musikplayer' <<<"$help" || fail "the installed program speaks no German: $help"
 for size in 16 22 24 32 48 64 128 256; do
   png="$root/share/icons/hicolor/${size}x${size}/apps/musicplayer.png"
   [[ -f "$png" ]] || fail "no ${size}x${size} icon"

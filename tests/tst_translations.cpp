@@ -8,6 +8,7 @@
 #include "playlist/folderwindow.h"
 #include "windowfixture.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QGroupBox>
 #include <QLabel>
@@ -321,9 +322,11 @@ void TestTranslations::accessibleNamesTranslated()
         {child<QWidget>(window, "playPause"), "MediaPanel", "Play"},
         {child<QWidget>(window, "playlistView"), "MainWindow", "Playlist"},
     };
+    // As the desktop's accessibility bridge reads them.
     for (const auto &n : named) {
-        QCOMPARE(n.widget->accessibleName(), QCoreApplication::translate(n.context, n.english));
-        QVERIFY2(n.widget->accessibleName() != QLatin1String(n.english), n.english);
+        const QString name = QAccessible::queryAccessibleInterface(const_cast<QWidget *>(n.widget))->text(QAccessible::Name);
+        QCOMPARE(name, QCoreApplication::translate(n.context, n.english));
+        QVERIFY2(name != QLatin1String(n.english), n.english);
     }
     QVERIFY(nowPlayingText(QStringLiteral("a.mp3")) != QLatin1String("Playing Song Title:a.mp3"));
     QVERIFY(nowPlayingText(QStringLiteral("a.mp3")).endsWith(QLatin1String("a.mp3")));
