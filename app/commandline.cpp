@@ -28,14 +28,17 @@ struct QtOption
 // documentation of QApplication and QGuiApplication), listed by --help-all
 // in Qt's own words and translations.
 const QtOption QtOptions[] = {
-    {"QGuiApplication", "platform", "platformName[:options]", "QPA plugin. See QGuiApplication documentation for available options."},
+    {"QGuiApplication", "platform", "platformName[:options]",
+     "QPA plugin. See QGuiApplication documentation for available options."},
     {"QGuiApplication", "platformpluginpath", "path", "Path to the platform plugins."},
     {"QGuiApplication", "platformtheme", "theme", "Platform theme."},
     {"QGuiApplication", "plugin", "plugin", "Additional plugins to load, can be specified multiple times."},
-    {"QGuiApplication", "qwindowgeometry", "geometry", "Window geometry for the main window, using the X11-syntax, like 100x100+50+50."},
+    {"QGuiApplication", "qwindowgeometry", "geometry",
+     "Window geometry for the main window, using the X11-syntax, like 100x100+50+50."},
     {"QGuiApplication", "qwindowicon", "icon", "Default window icon."},
     {"QGuiApplication", "qwindowtitle", "title", "Title of the first window."},
-    {"QGuiApplication", "reverse", nullptr, "Sets the application's layout direction to Qt::RightToLeft (debugging helper)."},
+    {"QGuiApplication", "reverse", nullptr,
+     "Sets the application's layout direction to Qt::RightToLeft (debugging helper)."},
     {"QGuiApplication", "session", "session", "Restores the application from an earlier session."},
     {"QGuiApplication", "display", "display", "Display name, overrides $DISPLAY."},
     {"QGuiApplication", "name", "name", "Instance name according to ICCCM 4.1.2.5."},
@@ -45,9 +48,11 @@ const QtOption QtOptions[] = {
     {"QGuiApplication", "geometry", "geometry", "Alias for --qwindowgeometry."},
     {"QGuiApplication", "icon", "icon", "Alias for --qwindowicon."},
     {"QGuiApplication", "title", "title", "Alias for --qwindowtitle."},
-    {"QApplication", "style", "style", "Sets the application GUI style. Possible values depend on the system configuration."},
+    {"QApplication", "style", "style",
+     "Sets the application GUI style. Possible values depend on the system configuration."},
     {"QApplication", "stylesheet", "stylesheet", "Sets the application style sheet."},
-    {"QApplication", "widgetcount", nullptr, "Prints debug message at the end about number of widgets left undestroyed."},
+    {"QApplication", "widgetcount", nullptr,
+     "Prints debug message at the end about number of widgets left undestroyed."},
     {"QApplication", "qmljsdebugger", "value", "Activates the QML/JS debugger with a specified port."},
 };
 
@@ -70,9 +75,10 @@ void addOptions(QCommandLineParser &parser, bool showQtOptions)
             option.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.addOption(option);
     }
-    parser.addPositionalArgument(QStringLiteral("files"),
-                                 CommandLineText::tr("Songs to add and play (the first), and folders whose songs to add."),
-                                 CommandLineText::tr("[file or folder...]"));
+    parser.addPositionalArgument(
+        QStringLiteral("files"),
+        CommandLineText::tr("Songs to add and play (the first), and folders whose songs to add."),
+        CommandLineText::tr("[file or folder...]"));
 }
 
 QString helpText(bool showQtOptions)

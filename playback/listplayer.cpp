@@ -144,5 +144,6 @@ void ListPlayer::onEngineError(const QString &reason)
         return;
     }
     m_index = -1;
-    emit failed(tr("%n songs in a row of %1 could not be played.", nullptr, limit).arg(displayText(songTitle(m_named))));
+    emit failed(
+        tr("%n songs in a row of %1 could not be played.", nullptr, limit).arg(displayText(songTitle(m_named))));
 }

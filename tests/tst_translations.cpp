@@ -48,6 +48,11 @@ QChar accessKey(const QString &text)
     return {};
 }
 
+QString tooSmall(const QWidget *w, const QString &text, int needed, int has)
+{
+    return QStringLiteral("%1 \"%2\" needs %3 px, has %4").arg(w->objectName(), text).arg(needed).arg(has);
+}
+
 // What does not fit its place, one line each: a label's text wider than the
 // label (or, wrapped, taller), a button's caption wider than its frame.
 QStringList cutTexts(const QWidget *root)
@@ -61,7 +66,7 @@ QStringList cutTexts(const QWidget *root)
                                              : label->fontMetrics().horizontalAdvance(withoutMarker(label->text()));
         const int has = label->wordWrap() ? room.height() : room.width();
         if (needed > has)
-            cut << QStringLiteral("%1 \"%2\" needs %3 px, has %4").arg(label->objectName(), label->text()).arg(needed).arg(has);
+            cut << tooSmall(label, label->text(), needed, has);
     }
     for (const QPushButton *b : root->findChildren<QPushButton *>()) {
         // Inside the frame the style draws, with no minimum width of its own.
@@ -71,13 +76,13 @@ QStringList cutTexts(const QWidget *root)
         const int has = b->style()->subElementRect(QStyle::SE_PushButtonContents, &option, b).width();
         const int needed = b->fontMetrics().size(Qt::TextShowMnemonic, b->text()).width();
         if (needed > has)
-            cut << QStringLiteral("%1 \"%2\" needs %3 px, has %4").arg(b->objectName(), b->text()).arg(needed).arg(has);
+            cut << tooSmall(b, b->text(), needed, has);
     }
     for (const QGroupBox *box : root->findChildren<QGroupBox *>()) {
         // The title sits on the frame, inset from both ends.
         const int needed = box->fontMetrics().horizontalAdvance(box->title()) + 2 * box->fontMetrics().height();
         if (needed > box->width())
-            cut << QStringLiteral("%1 \"%2\" needs %3 px, has %4").arg(box->objectName(), box->title()).arg(needed).arg(box->width());
+            cut << tooSmall(box, box->title(), needed, box->width());
     }
     return cut;
 }
@@ -181,8 +186,10 @@ void TestTranslations::languageFromTheEnvironment_data()
     QTest::addColumn<QString>("description"); // the first line of --help after the usage
 
     const QString german = QStringLiteral("Ein Musikplayer mit einer Wiedergabeliste, gespeichert in songs.ini.");
-    const QString french = QStringLiteral("Un lecteur de musique avec une liste de lecture, conservée dans songs.ini.");
-    const QString spanish = QStringLiteral("Un reproductor de música con una lista de reproducción, guardada en songs.ini.");
+    const QString french =
+        QStringLiteral("Un lecteur de musique avec une liste de lecture, conservée dans songs.ini.");
+    const QString spanish =
+        QStringLiteral("Un reproductor de música con una lista de reproducción, guardada en songs.ini.");
     const QString english = QStringLiteral("A music player with one playlist, kept in songs.ini.");
     QTest::newRow("LANG") << QStringList{"LANG=de_DE.UTF-8"} << german;
     QTest::newRow("LC_MESSAGES over LANG") << QStringList{"LANG=de_DE.UTF-8", "LC_MESSAGES=fr_FR.UTF-8"} << french;
@@ -324,7 +331,8 @@ void TestTranslations::accessibleNamesTranslated()
     };
     // As the desktop's accessibility bridge reads them.
     for (const auto &n : named) {
-        const QString name = QAccessible::queryAccessibleInterface(const_cast<QWidget *>(n.widget))->text(QAccessible::Name);
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(const_cast<QWidget *>(n.widget));
+        const QString name = node->text(QAccessible::Name);
         QCOMPARE(name, QCoreApplication::translate(n.context, n.english));
         QVERIFY2(name != QLatin1String(n.english), n.english);
     }
