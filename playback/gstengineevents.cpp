@@ -246,7 +246,7 @@ void GstEngine::Private::reportError(GstMessage *message)
     // A picture or a video without sound finds no decoder only because
     // the player keeps none for them.
     if (missingOtherDecoder && !missingAudioDecoder)
-        text = QCoreApplication::translate("SongFile", "This is not an audio file.");
+        text = notAudio();
     g_clear_error(&err);
     g_free(debug);
     halt(true);

@@ -33,19 +33,32 @@ bool hasSoundBank()
     return false;
 }
 
-QString openFailure(int error)
+QString notFound()
 {
-    if (error == ENOENT || error == ENOTDIR)
-        return QCoreApplication::translate("SongFile", "The file was not found.");
+    return QCoreApplication::translate("SongFile", "The file was not found.");
+}
+
+QString unreadable()
+{
     return QCoreApplication::translate("SongFile", "The file cannot be read.");
 }
+
+QString noDecoder()
+{
+    return QCoreApplication::translate("SongFile", "No decoder for this audio format is installed.");
+}
+
+QString openFailure(int error)
+{
+    return error == ENOENT || error == ENOTDIR ? notFound() : unreadable();
+}
+
+} // namespace
 
 QString notAudio()
 {
     return QCoreApplication::translate("SongFile", "This is not an audio file.");
 }
-
-} // namespace
 
 SongFile::SongFile(SongFile &&other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
 
@@ -114,11 +127,11 @@ QString describeFailure(const GError *err)
     if (err->domain == GST_RESOURCE_ERROR) {
         switch (err->code) {
         case GST_RESOURCE_ERROR_NOT_FOUND:
-            return QCoreApplication::translate("SongFile", "The file was not found.");
+            return notFound();
         case GST_RESOURCE_ERROR_OPEN_READ:
         case GST_RESOURCE_ERROR_READ:
         case GST_RESOURCE_ERROR_NOT_AUTHORIZED:
-            return QCoreApplication::translate("SongFile", "The file cannot be read.");
+            return unreadable();
         case GST_RESOURCE_ERROR_OPEN_WRITE:
         case GST_RESOURCE_ERROR_OPEN_READ_WRITE:
         case GST_RESOURCE_ERROR_BUSY:
@@ -134,7 +147,7 @@ QString describeFailure(const GError *err)
         case GST_STREAM_ERROR_WRONG_TYPE:
             return notAudio();
         case GST_STREAM_ERROR_CODEC_NOT_FOUND:
-            return QCoreApplication::translate("SongFile", "No decoder for this audio format is installed.");
+            return noDecoder();
         case GST_STREAM_ERROR_DECODE:
         case GST_STREAM_ERROR_DEMUX:
         case GST_STREAM_ERROR_FORMAT:
@@ -144,6 +157,6 @@ QString describeFailure(const GError *err)
         }
     }
     if (err->domain == GST_CORE_ERROR && err->code == GST_CORE_ERROR_MISSING_PLUGIN)
-        return QCoreApplication::translate("SongFile", "No decoder for this audio format is installed.");
+        return noDecoder();
     return QString::fromUtf8(err->message);
 }

@@ -36,3 +36,6 @@ private:
 
 // What a pipeline error means for the song, in words for the user.
 QString describeFailure(const GError *err);
+
+// The words for a file that holds no sound the player can play.
+QString notAudio();

@@ -188,17 +188,17 @@ StoreResult PlaylistStore::readAll(QByteArray &data, bool &exists) const
     if (::fstat(fd, &st) != 0)
         result = systemFailure(file, errno);
     else if (!S_ISREG(st.st_mode))
-        result = failure(file, PlaylistStore::tr("is not a plain file."));
+        result = failure(file, tr("is not a plain file."));
     else if (st.st_size > MaxFileBytes)
-        result = failure(file, PlaylistStore::tr("is too large to be a playlist."));
+        result = failure(file, tr("is too large to be a playlist."));
     else if (!in.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle))
         result = failure(file, in.errorString());
     else if (data = in.readAll(); in.error() != QFileDevice::NoError)
         result = failure(file, in.errorString());
     else if (data.size() > MaxFileBytes) // grown since it was looked at
-        result = failure(file, PlaylistStore::tr("is too large to be a playlist."));
+        result = failure(file, tr("is too large to be a playlist."));
     else if (const qsizetype line = overlongLine(data); line >= 0)
-        result = failure(file, PlaylistStore::tr("line %1 is longer than any file name.").arg(line + 1));
+        result = failure(file, tr("line %1 is longer than any file name.").arg(line + 1));
     in.close();
     ::close(fd);
     if (!result.ok())
@@ -326,7 +326,7 @@ StoreResult PlaylistStore::remove(int position, const QByteArray &target)
     if (StoreResult result = readAll(data, exists); !result.ok())
         return result;
     if (!exists)
-        return failure(filePath(), PlaylistStore::tr("the playlist file is gone."));
+        return failure(filePath(), tr("the playlist file is gone."));
     const std::vector<QByteArray> lines = splitLines(data, INT_MAX);
     int skip = -1;
     if (position >= 0 && position < int(lines.size()) && lines[position] == target) {
