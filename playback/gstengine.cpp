@@ -9,13 +9,16 @@
 // - The main thread (Qt's event loop, which runs GLib's main context and so
 //   the bus watch) owns Private: the pipeline and its state, the opened
 //   file, the timers and every signal.
-// - playbin's streaming threads call into this file at two places only:
-//   onAboutToFinish, on the thread that has read the playing song to its
-//   end, reads the next song ahead; onSinkData (and onCaptured), on the
-//   sink's thread, numbers each song's sound as it arrives, finds its first
-//   sample and drops what must not be heard. Neither waits for the main
-//   thread: what they find reaches it as bus messages, in order with
-//   GStreamer's own.
+// - playbin's streaming threads call in at three places: onAboutToFinish,
+//   on the thread that has read the playing song to its end, reads the
+//   next song ahead; onSinkData (and onCaptured), on the sink's thread,
+//   numbers each song's sound as it arrives, finds its first sample and
+//   drops what must not be heard; onGainData (gstloudness.cpp), on the
+//   same thread before the sink, sets each song's gain at its first sample.
+//   None waits for the main thread: what they find reaches it as bus
+//   messages, in order with GStreamer's own.
+// - The loudness meter measures on threads of its own; it shares only the
+//   loudness cache with the engine, which guards itself.
 // - One lock, Private::lock, guards what both sides touch: the timeline
 //   (what follows, what was read ahead), the files read ahead and the
 //   captured samples. It is held only to read or change those, never across
@@ -76,6 +79,8 @@ GstEngine::~GstEngine()
         gst_object_unref(d->bus);
         gst_object_unref(d->playbin);
     }
+    if (d->gainSink)
+        gst_object_unref(d->gainSink);
 }
 
 void GstEngine::warmUp()
@@ -117,6 +122,7 @@ void GstEngine::Private::readNextAhead(GstElement *playbin)
     QString reason;
     SongFile song = SongFile::open(next->path, &reason);
     const QByteArray uri = song.uri();
+    SongGain gain = song.isOpen() ? gainOf(song, next->path) : SongGain{};
     {
         Locked locked(lock);
         if (!song.isOpen()) {
@@ -127,6 +133,7 @@ void GstEngine::Private::readNextAhead(GstElement *playbin)
         if (!readingAhead || !timeline.take(*next))
             return; // stopped or changed meanwhile: the end starts what follows now
         files.push_back(std::move(song));
+        gainsAhead.push_back(std::move(gain));
     }
     // Told before playbin sees it: what it says of the song comes after.
     gst_element_post_message(playbin, gst_message_new_application(GST_OBJECT(playbin),
@@ -185,12 +192,16 @@ bool GstEngine::Private::ensurePipeline()
         return true;
     if (!startGStreamer())
         return false;
+    if (loudnessCache)
+        loudnessCache->load(); // so the first song can play at its measured gain
     playbin = gst_element_factory_make("playbin", nullptr);
     if (!playbin)
         return false;
     gst_object_ref_sink(playbin);
     g_object_set(playbin, "flags", PlayFlagAudio | PlayFlagSoftVolume, "volume", volume, nullptr);
     installSink();
+    if (GstElement *stage = makeGainStage())
+        g_object_set(playbin, "audio-filter", stage, nullptr);
     tuneOutputs(playbin);
     g_signal_connect(playbin, "about-to-finish", G_CALLBACK(&Private::onAboutToFinish), this);
     bus = gst_element_get_bus(playbin);
@@ -322,9 +333,11 @@ void GstEngine::Private::openSong(std::shared_ptr<SongFile> song)
     g_object_set(playbin, "uri", song->uri().constData(), nullptr);
     openingSampleSeen = false;
     playingSong = songs + 1; // the sink is flushed: the opening's sound comes next
+    SongGain gain = gainOf(*song, file);
     {
         Locked locked(lock);
         files.push_back(std::move(*song));
+        gainsAhead.push_back(std::move(gain));
         playingLengthMs = 0;
         readingAhead = true;
     }
@@ -366,6 +379,8 @@ void GstEngine::Private::halt(bool releaseOutput)
     }
     if (playbin)
         release.start();
+    if (meter)
+        meter->stop();
     outputRetry.stop();
     duration = 0;
     setState(State::Stopped);
@@ -387,6 +402,7 @@ void GstEngine::Private::resetPipeline(GstState target)
     {
         Locked locked(lock);
         closing.swap(files);
+        gainsAhead.clear();
     }
     silenceAbove = std::numeric_limits<quint64>::max();
     arrival.stop();
@@ -406,10 +422,12 @@ void GstEngine::Private::reopenAt(qint64 ms)
     g_object_set(playbin, "uri", song.uri().constData(), nullptr);
     openingSampleSeen = false;
     playingSong = songs + 1;
+    SongGain gain = gainOf(song, file);
     {
         Locked locked(lock);
         timeline.reopen();
         files.push_back(std::move(song));
+        gainsAhead.push_back(std::move(gain));
         playingLengthMs = duration;
         readingAhead = true;
     }
@@ -436,6 +454,7 @@ void GstEngine::setSequence(const SongSequence &songs)
     // is cut when its first sample is due.
     if (wanted < readAhead)
         d->silenceAbove = d->playingSong + quint64(wanted);
+    d->measureAhead(songs);
 }
 
 void GstEngine::Private::onFirstSample(qint64 runningTimeNs)

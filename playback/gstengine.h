@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "playback/loudness.h"
 #include "playback/playbackstate.h"
 #include "playback/songsequence.h"
 
@@ -11,6 +12,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 // Plays one audio file at a time through a GStreamer playbin restricted to
 // audio, and the songs that follow it with no gap. GStreamer is started on
@@ -66,6 +68,16 @@ public:
     // "title", "artist" and "album" of the opened file, where it has them.
     QMap<QString, QString> tags() const;
 
+    // How loud each song plays (loudness.h); off until set. Set it before
+    // the first play: the pipeline is made with it.
+    void setLoudness(const LoudnessSettings &settings);
+    LoudnessSettings loudness() const;
+    // Songs play in a random order (Random Play, Intro Play): auto mode
+    // takes each track's own gain then. Holds from the next song's first sample.
+    void setShuffled(bool shuffled);
+    // The gain the song whose sound passed last plays at; none before any.
+    std::optional<GainChoice> playingGain() const;
+
     // With Output::Capture: the samples played so far (16-bit mono, native
     // order) and their rate; empty otherwise.
     QByteArray captured() const;
@@ -89,6 +101,8 @@ signals:
     // The desktop's output opens again: the song goes on there.
     void soundOutputFound();
     void tagsChanged();
+    // path was measured: it plays at its measured gain from its next start.
+    void loudnessMeasured(const QByteArray &path);
     void error(const QString &message);
 
 private:

@@ -7,6 +7,8 @@
 
 #include "playback/gstengine.h"
 #include "playback/gststartup.h"
+#include "playback/loudnesscache.h"
+#include "playback/loudnessmeter.h"
 #include "playback/songfile.h"
 #include "playback/songtimeline.h"
 
@@ -80,6 +82,30 @@ struct GstEngine::Private
     std::atomic<quint64> silenceAbove{std::numeric_limits<quint64>::max()};
     std::atomic<int> rate{0};
     std::atomic<bool> outputIsFallback{false};
+
+    // Loudness (gstloudness.cpp). The settings hold from the pipeline's making on.
+    struct SongGain
+    {
+        FileKey key;
+        GainTags tags;
+    };
+    LoudnessSettings loudness = LoudnessSettings::off();
+    std::shared_ptr<LoudnessCache> loudnessCache;
+    std::unique_ptr<LoudnessMeter> meter;
+    std::atomic<bool> shuffled{false};
+    GstPad *gainSink = nullptr;       // rgvolume's, where each song's gain is told
+    std::deque<SongGain> gainsAhead;  // under lock: a song's for each uri given, until its sound begins
+    SongGain streamGain;              // the gain stage's thread: the song whose sound passes now
+    bool gainDue = false;             // the gain stage's thread: its first sample is next
+    std::optional<GainChoice> applied; // under lock: what the song that passed last plays at
+
+    GstElement *makeGainStage();
+    static GstPadProbeReturn onGainData(GstPad *pad, GstPadProbeInfo *info, gpointer self);
+    void applyGain();
+    // What its own tags say of path's loudness (reads the file: no lock held).
+    SongGain gainOf(const SongFile &song, const QByteArray &path) const;
+    // Asks the meter for the songs that follow, and for the playing one.
+    void measureAhead(const SongSequence &songs);
 
     // Streaming threads.
     static void onAboutToFinish(GstElement *playbin, gpointer self);

@@ -59,6 +59,8 @@ public:
     virtual int volume() const = 0;
     virtual void setVolume(int percent) = 0;
     virtual QMap<QString, QString> tags() const = 0;
+    // Songs follow in a random order from now on (Random Play, Intro Play).
+    virtual void setShuffled(bool) {}
 
 signals:
     void endOfStream(qint32 result);

@@ -98,3 +98,8 @@ QMap<QString, QString> MediaPlayer::tags() const
 {
     return m_engine.tags();
 }
+
+void MediaPlayer::setShuffled(bool shuffled)
+{
+    m_engine.setShuffled(shuffled);
+}

@@ -27,6 +27,7 @@ public:
     int volume() const override;
     void setVolume(int percent) override;
     QMap<QString, QString> tags() const override;
+    void setShuffled(bool shuffled) override;
 
     GstEngine &engine() { return m_engine; }
 

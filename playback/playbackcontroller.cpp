@@ -200,6 +200,7 @@ void PlaybackController::setMarks(const Modes &marks)
 {
     m_marks = marks;
     emit checkMarksChanged(marks);
+    m_media.setShuffled(m_modes.random || m_modes.intro);
     updateUpcoming();
 }
 

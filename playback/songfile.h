@@ -28,6 +28,8 @@ public:
     bool isOpen() const { return m_fd >= 0; }
     // What GStreamer opens it by: this open file, never its name again.
     QByteArray uri() const;
+    // Its descriptor, to read its tags with (-1 when not open).
+    int fd() const { return m_fd; }
 
 private:
     explicit SongFile(int fd) : m_fd(fd) {}

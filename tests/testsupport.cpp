@@ -65,6 +65,14 @@ bool writeWavFrames(const QString &path, int frames, int rate, int frequency)
                        [&](int i) { return qint16(8000 * std::sin(2 * M_PI * frequency * i / rate)); });
 }
 
+bool writeToneWav(const QString &path, int frames, int rate, int frequency, double dbfs, int firstFrame)
+{
+    const double amplitude = 32767 * std::pow(10.0, dbfs / 20);
+    return writePcmWav(path, frames, rate, [&](int i) {
+        return qint16(std::lround(amplitude * std::sin(2 * M_PI * frequency * (firstFrame + i) / rate)));
+    });
+}
+
 bool writeCountingWav(const QString &path, int frames, int rate, int first)
 {
     return writePcmWav(path, frames, rate, [first](int i) { return qint16(first + i); });

@@ -11,6 +11,10 @@ bool writeWav(const QString &path, double seconds, int frequency = 440);
 // The same, exactly frames samples long at rate.
 bool writeWavFrames(const QString &path, int frames, int rate, int frequency = 440);
 
+// A tone whose peak is dbfs below full scale, from frame firstFrame of it on
+// (so that files cut from one tone join up).
+bool writeToneWav(const QString &path, int frames, int rate, int frequency, double dbfs, int firstFrame = 0);
+
 // A WAV whose samples count up from first, one a frame, so that a capture
 // shows which frame of which song was heard (first + frames stays below 32768).
 bool writeCountingWav(const QString &path, int frames, int rate, int first);

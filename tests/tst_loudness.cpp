@@ -1,0 +1,536 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "playback/gaintags.h"
+#include "playback/gstengine.h"
+#include "playback/loudness.h"
+#include "playback/loudnesscache.h"
+#include "playback/loudnessmeter.h"
+#include "playback/songfile.h"
+#include "testsupport.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gst/gst.h>
+
+#include <cmath>
+#include <functional>
+
+// Which gain each song plays at, read from its tags or measured, and what
+// the real engine makes heard of it: levels in the captured sound.
+class TestLoudness : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void gainRules_data();
+    void gainRules();
+    void readsGainTags_data();
+    void readsGainTags();
+    void id3TagsAsWritten_data();
+    void id3TagsAsWritten();
+    void cacheKeepsMeasures();
+    void measuresLoudness();
+    void tagGainIsHeard_data();
+    void tagGainIsHeard();
+    void albumInOrderTrackWhenShuffled_data();
+    void albumInOrderTrackWhenShuffled();
+    void measuredSongsMeetInLevel();
+    void taggedAlbumStaysGapless();
+
+private:
+    QByteArray file(const QString &name) const { return QFile::encodeName(m_dir.filePath(name)); }
+    QTemporaryDir m_dir;
+};
+
+namespace {
+
+constexpr int Rate = 44100;
+constexpr int Tone = 997;
+
+using Tags = std::function<void(GstTagSetter *)>;
+
+// Encodes wav with the pipeline tail encoder, tags set on its tag setter.
+bool encode(const QString &wav, const QByteArray &out, const QString &encoder, const Tags &tags)
+{
+    const QString description = QStringLiteral("filesrc location=\"%1\" ! wavparse ! audioconvert ! %2 "
+                                               "! filesink location=\"%3\"")
+                                    .arg(wav, encoder, QFile::decodeName(out));
+    GError *err = nullptr;
+    GstElement *pipeline = gst_parse_launch(description.toUtf8().constData(), &err);
+    if (!pipeline) {
+        qWarning("%s", err ? err->message : "cannot build");
+        g_clear_error(&err);
+        return false;
+    }
+    GstIterator *setters = gst_bin_iterate_all_by_interface(GST_BIN(pipeline), GST_TYPE_TAG_SETTER);
+    GValue item = G_VALUE_INIT;
+    while (gst_iterator_next(setters, &item) == GST_ITERATOR_OK) {
+        tags(GST_TAG_SETTER(g_value_get_object(&item)));
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(setters);
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    GstBus *bus = gst_element_get_bus(pipeline);
+    GstMessage *msg = gst_bus_timed_pop_filtered(bus, 30 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    const bool ok = msg && GST_MESSAGE_TYPE(msg) == GST_MESSAGE_EOS;
+    if (msg)
+        gst_message_unref(msg);
+    gst_object_unref(bus);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    return ok;
+}
+
+Tags comments(const QList<QByteArray> &entries)
+{
+    return [entries](GstTagSetter *setter) {
+        for (const QByteArray &entry : entries)
+            gst_tag_setter_add_tags(setter, GST_TAG_MERGE_APPEND, GST_TAG_EXTENDED_COMMENT, entry.constData(), nullptr);
+    };
+}
+
+Tags gains(double track, double album)
+{
+    return [=](GstTagSetter *setter) {
+        gst_tag_setter_add_tags(setter, GST_TAG_MERGE_REPLACE, GST_TAG_TRACK_GAIN, track, GST_TAG_ALBUM_GAIN, album,
+                                GST_TAG_TRACK_PEAK, 0.25, nullptr);
+    };
+}
+
+// Both none, or both within what a peak's 16 bits hold.
+bool near(std::optional<double> actual, std::optional<double> expected)
+{
+    if (actual.has_value() != expected.has_value() || (actual && std::abs(*actual - *expected) > 1e-4)) {
+        qWarning() << "read" << (actual ? QString::number(*actual) : QStringLiteral("none")) << "expected"
+                   << (expected ? QString::number(*expected) : QStringLiteral("none"));
+        return false;
+    }
+    return true;
+}
+
+// The sound's level in dB of full scale (RMS), between from and to (samples).
+double levelDb(const QByteArray &captured, qint64 from, qint64 to)
+{
+    const auto *samples = reinterpret_cast<const qint16 *>(captured.constData());
+    to = qMin(to, qint64(captured.size() / 2));
+    double sum = 0;
+    for (qint64 i = from; i < to; ++i)
+        sum += double(samples[i]) * samples[i];
+    return 10 * std::log10(sum / double(qMax<qint64>(1, to - from)) / (32768.0 * 32768.0));
+}
+
+// Each song's level, by its length in samples (the middle of it, clear of the joins).
+QList<double> songLevels(const QByteArray &captured, const QList<qint64> &lengths)
+{
+    QList<double> levels;
+    qint64 start = 0;
+    for (qint64 length : lengths) {
+        levels << levelDb(captured, start + length / 5, start + length - length / 5);
+        start += length;
+    }
+    return levels;
+}
+
+// The songs of paths from first on, each as the row of its place.
+SongSequence following(const QList<QByteArray> &paths, int first)
+{
+    SongSequence songs;
+    for (int i = first; i < paths.size(); ++i)
+        songs.append({paths[i], i});
+    return songs;
+}
+
+// Plays paths in a row on a capturing engine, naming what follows at each
+// change as a player does; what it heard.
+QByteArray playRow(GstEngine &engine, const QList<QByteArray> &paths)
+{
+    QSignalSpy ends(&engine, &GstEngine::endOfStream);
+    SongSequence upcoming = revisedSequence({}, following(paths, 1));
+    int started = 0;
+    const QMetaObject::Connection changes = QObject::connect(&engine, &GstEngine::nextStarted, &engine, [&] {
+        ++started;
+        upcoming.removeFirst();
+        upcoming = revisedSequence(upcoming, following(paths, 1 + started));
+        engine.setSequence(upcoming);
+    });
+    engine.setFile(paths.first());
+    engine.play();
+    engine.setSequence(upcoming);
+    const bool ended = ends.wait(30000);
+    QObject::disconnect(changes);
+    return ended ? engine.captured() : QByteArray();
+}
+
+LoudnessSettings settings(LoudnessMode mode, bool measure = false, const QString &cache = {})
+{
+    LoudnessSettings s;
+    s.mode = mode;
+    s.measureUntagged = measure;
+    s.cacheFolder = cache;
+    return s;
+}
+
+} // namespace
+
+void TestLoudness::initTestCase()
+{
+    // Every file is encoded before the first engine starts: it keeps no encoder.
+    gst_init(nullptr, nullptr);
+    const QString tone = m_dir.filePath(QStringLiteral("tone.wav"));
+    QVERIFY(writeToneWav(tone, Rate, Rate, Tone, -12));
+    const struct
+    {
+        const char *name;
+        const char *encoder;
+        Tags tags;
+    } files[] = {
+        {"track-6.ogg", "vorbisenc ! oggmux", comments({"REPLAYGAIN_TRACK_GAIN=-6.00 dB"})},
+        {"plain.ogg", "vorbisenc ! oggmux", comments({})},
+        {"both.ogg", "vorbisenc ! oggmux",
+         comments({"REPLAYGAIN_TRACK_GAIN=-6.5 dB", "REPLAYGAIN_TRACK_PEAK=0.25", "REPLAYGAIN_ALBUM_GAIN=-3 dB",
+                   "REPLAYGAIN_ALBUM_PEAK=0.5"})},
+        {"notanumber.ogg", "vorbisenc ! oggmux", comments({"REPLAYGAIN_TRACK_GAIN=abc", "REPLAYGAIN_ALBUM_GAIN=-2 dB"})},
+        {"absurd.ogg", "vorbisenc ! oggmux", comments({"REPLAYGAIN_TRACK_GAIN=-60 dB"})},
+        {"track.flac", "flacenc", comments({"replaygain_track_gain=+2.25 dB", "REPLAYGAIN_TRACK_PEAK=0.125"})},
+        {"r128.opus", "audioresample ! opusenc ! oggmux", comments({"R128_TRACK_GAIN=-1792", "R128_ALBUM_GAIN=256"})},
+        {"r128bad.opus", "audioresample ! opusenc ! oggmux", comments({"R128_TRACK_GAIN=-7 dB", "REPLAYGAIN_TRACK_GAIN=-1 dB"})},
+        {"id3.mp3", "lamemp3enc ! id3v2mux", gains(-4.5, -1.25)},
+        {"ape.mp3", "lamemp3enc ! apev2mux", gains(1.5, -0.5)},
+        {"album-3-track-6.ogg", "vorbisenc ! oggmux", gains(-6, -3)},
+        {"album-3-track-1.ogg", "vorbisenc ! oggmux", gains(-1, -3)},
+    };
+    for (const auto &f : files)
+        QVERIFY2(encode(tone, file(QLatin1String(f.name)), QLatin1String(f.encoder), f.tags), f.name);
+    // An album cut from one tone, each track tagged.
+    const QList<int> cuts{Rate / 2 + 123, Rate / 3 + 7, Rate / 2 + 1, Rate / 4};
+    int at = 0;
+    for (int i = 0; i < cuts.size(); ++i) {
+        const QString wav = m_dir.filePath(QStringLiteral("cut%1.wav").arg(i));
+        QVERIFY(writeToneWav(wav, cuts[i], Rate, 440, -9, at));
+        at += cuts[i];
+        QVERIFY(encode(wav, file(QStringLiteral("cut%1.ogg").arg(i)), QStringLiteral("vorbisenc ! oggmux"),
+                       gains(-1.0 - i, -2.0)));
+    }
+}
+
+void TestLoudness::gainRules_data()
+{
+    QTest::addColumn<GainTags>("tags");
+    QTest::addColumn<bool>("measured");
+    QTest::addColumn<LoudnessMode>("mode");
+    QTest::addColumn<bool>("shuffled");
+    QTest::addColumn<double>("gain");
+    QTest::addColumn<double>("peak");
+
+    const GainTags both{-6, 0.5, -3, 0.7};
+    const GainTags trackOnly{-6, 0.5, {}, {}};
+    const GainTags albumOnly{{}, {}, -3, {}};
+    const GainTags none;
+    QTest::newRow("auto, in order: the album's") << both << false << LoudnessMode::Auto << false << -3.0 << 0.7;
+    QTest::newRow("auto, shuffled: the track's") << both << false << LoudnessMode::Auto << true << -6.0 << 0.5;
+    QTest::newRow("album, shuffled: the album's") << both << false << LoudnessMode::Album << true << -3.0 << 0.7;
+    QTest::newRow("track, in order: the track's") << both << false << LoudnessMode::Track << false << -6.0 << 0.5;
+    QTest::newRow("album with only a track gain") << trackOnly << false << LoudnessMode::Album << false << -6.0 << 0.5;
+    QTest::newRow("track with only an album gain, no peak") << albumOnly << false << LoudnessMode::Track << true << -3.0
+                                                             << 1.0;
+    QTest::newRow("tags win over a measure") << trackOnly << true << LoudnessMode::Auto << false << -6.0 << 0.5;
+    QTest::newRow("no tags: the measure") << none << true << LoudnessMode::Auto << true << 4.0 << 0.25;
+    QTest::newRow("no tags, no measure: 0 dB") << none << false << LoudnessMode::Album << false << 0.0 << 1.0;
+}
+
+void TestLoudness::gainRules()
+{
+    QFETCH(GainTags, tags);
+    QFETCH(bool, measured);
+    QFETCH(LoudnessMode, mode);
+    QFETCH(bool, shuffled);
+    QFETCH(double, gain);
+    QFETCH(double, peak);
+    const std::optional<MeasuredGain> measure = measured ? std::optional(MeasuredGain{4.0, 0.25}) : std::nullopt;
+    const GainChoice choice = chooseGain(tags, measure, mode, shuffled);
+    QCOMPARE(choice.gainDb, gain);
+    QCOMPARE(choice.peak, peak);
+}
+
+void TestLoudness::readsGainTags_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<GainTags>("expected");
+    QTest::addColumn<int>("problems");
+    QTest::newRow("Ogg Vorbis") << "track-6.ogg" << GainTags{-6, {}, {}, {}} << 0;
+    QTest::newRow("Ogg Vorbis, all four") << "both.ogg" << GainTags{-6.5, 0.25, -3, 0.5} << 0;
+    QTest::newRow("no tags") << "plain.ogg" << GainTags{} << 0;
+    QTest::newRow("not a number") << "notanumber.ogg" << GainTags{{}, {}, -2, {}} << 1;
+    QTest::newRow("beyond 51 dB") << "absurd.ogg" << GainTags{} << 1;
+    QTest::newRow("FLAC, names in any case") << "track.flac" << GainTags{2.25, 0.125, {}, {}} << 0;
+    QTest::newRow("Opus R128, to -18 LUFS") << "r128.opus" << GainTags{-2, {}, 6, {}} << 0;
+    QTest::newRow("Opus: a bad R128, ReplayGain's names ignored") << "r128bad.opus" << GainTags{} << 1;
+    QTest::newRow("MP3, ID3v2.4 RVA2") << "id3.mp3" << GainTags{-4.5, 0.25, -1.25, {}} << 0;
+    QTest::newRow("MP3, APEv2") << "ape.mp3" << GainTags{1.5, 0.25, -0.5, {}} << 0;
+    QTest::newRow("WAV") << "tone.wav" << GainTags{} << 0;
+}
+
+void TestLoudness::readsGainTags()
+{
+    QFETCH(QString, name);
+    QFETCH(GainTags, expected);
+    QFETCH(int, problems);
+    QString reason;
+    const SongFile song = SongFile::open(file(name), &reason);
+    QVERIFY2(song.isOpen(), qPrintable(reason));
+    QStringList said;
+    const GainTags tags = readGainTags(song.fd(), &said);
+    QVERIFY(near(tags.trackGain, expected.trackGain));
+    QVERIFY(near(tags.albumGain, expected.albumGain));
+    QVERIFY(near(tags.trackPeak, expected.trackPeak));
+    QVERIFY(near(tags.albumPeak, expected.albumPeak));
+    QVERIFY2(said.size() == problems, qPrintable(said.join(QLatin1Char('\n'))));
+}
+
+namespace {
+
+QByteArray synchsafe(quint32 n)
+{
+    QByteArray b(4, '\0');
+    for (int i = 3; i >= 0; --i, n >>= 7)
+        b[i] = char(n & 0x7f);
+    return b;
+}
+
+QByteArray bytes(std::initializer_list<int> values)
+{
+    QByteArray b;
+    for (int v : values)
+        b.append(char(v));
+    return b;
+}
+
+QByteArray be32(quint32 n)
+{
+    return bytes({int(n >> 24), int(n >> 16), int(n >> 8), int(n)});
+}
+
+// An ID3v2 tag of the given version holding frames, then an MP3 frame's worth of bytes.
+QByteArray id3(int version, const QByteArray &frames, quint8 flags = 0)
+{
+    return "ID3" + bytes({version, 0, flags}) + synchsafe(quint32(frames.size())) + frames
+        + QByteArray(400, '\xff');
+}
+
+QByteArray txxx(int version, const QByteArray &content, quint8 format = 0)
+{
+    const quint32 n = quint32(content.size());
+    return "TXXX" + (version == 4 ? synchsafe(n) : be32(n)) + bytes({0, format}) + content;
+}
+
+QByteArray utf16(const char *text)
+{
+    QByteArray out("\xff\xfe", 2);
+    for (const char *c = text; *c; ++c)
+        out += bytes({*c, 0});
+    return out;
+}
+
+} // namespace
+
+void TestLoudness::id3TagsAsWritten_data()
+{
+    // Frames the way taggers write them, which no encoder here writes.
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<GainTags>("expected");
+    QTest::addColumn<int>("problems");
+    QTest::newRow("2.3, Latin-1") << id3(3, txxx(3, QByteArray("\0REPLAYGAIN_TRACK_GAIN\0-7.10 dB", 31)))
+                                  << GainTags{-7.1, {}, {}, {}} << 0;
+    QTest::newRow("2.4, UTF-16 with a BOM")
+        << id3(4, txxx(4, "\x01" + utf16("replaygain_album_gain") + QByteArray(2, '\0') + utf16("+1.50 dB")))
+        << GainTags{{}, {}, 1.5, {}} << 0;
+    QTest::newRow("2.3, not a number") << id3(3, txxx(3, QByteArray("\0REPLAYGAIN_TRACK_GAIN\0loud", 27)))
+                                       << GainTags{} << 1;
+    // Each 0xFF of its byte-order marks is followed by a 0x00 it gained.
+    const QByteArray unsynchronised = "\x01" + utf16("REPLAYGAIN_TRACK_PEAK").replace("\xff", QByteArray("\xff\x00", 2))
+        + QByteArray(2, '\0') + utf16("0.5").replace("\xff", QByteArray("\xff\x00", 2));
+    QTest::newRow("2.4, frame unsynchronised") << id3(4, txxx(4, unsynchronised, 0x02)) << GainTags{{}, 0.5, {}, {}}
+                                               << 0;
+    QTest::newRow("a frame running past the tag") << id3(3, txxx(3, QByteArray("\0REPLAYGAIN_TRACK_GAIN\0-1", 25)).left(20))
+                                                  << GainTags{} << 0;
+}
+
+void TestLoudness::id3TagsAsWritten()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(GainTags, expected);
+    QFETCH(int, problems);
+    const TagSource source{bytes.size(), [&bytes](qint64 at, qint64 n) { return bytes.mid(at, n); }};
+    QStringList said;
+    const GainTags tags = readGainTags(source, &said);
+    QVERIFY(near(tags.trackGain, expected.trackGain));
+    QVERIFY(near(tags.albumGain, expected.albumGain));
+    QVERIFY(near(tags.trackPeak, expected.trackPeak));
+    QVERIFY2(said.size() == problems, qPrintable(said.join(QLatin1Char('\n'))));
+}
+
+void TestLoudness::cacheKeepsMeasures()
+{
+    const QString path = m_dir.filePath(QStringLiteral("cache/loudness"));
+    const FileKey song{"/music/a\tb\nc.ogg", 1234, 5678};
+    {
+        LoudnessCache cache(path);
+        cache.insert(song, {-7.25, 0.5});
+        cache.insert({"/music/other.mp3", 1, 2}, {3.0, 0.125});
+        QVERIFY(cache.save());
+    }
+    // A line of rubbish among them is left out, the rest kept.
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::Append));
+    file.write("garbage\tline\n12\tx\t1\t1\t/p\n");
+    file.close();
+    LoudnessCache again(path);
+    again.load();
+    const std::optional<MeasuredGain> found = again.find(song);
+    QVERIFY(found);
+    QCOMPARE(found->gainDb, -7.25);
+    QCOMPARE(found->peak, 0.5);
+    // The same file, changed since: measured anew.
+    QVERIFY(!again.find({song.path, 1235, 5678}));
+    QVERIFY(!again.find({song.path, 1234, 5679}));
+    QVERIFY(again.find({"/music/other.mp3", 1, 2}));
+    QVERIFY(!again.find({"/p", 12, 0}));
+}
+
+void TestLoudness::measuresLoudness()
+{
+    // A 997 Hz sine's loudness is its RMS (K-weighting there makes up for
+    // the -0.691 dB of the formula): at -12 dBFS peak, -15.01 LUFS.
+    QString reason;
+    const SongFile tone = SongFile::open(file(QStringLiteral("tone.wav")), &reason);
+    const std::atomic<bool> cancel{false};
+    const std::optional<MeasuredGain> gain = measureLoudness(tone.uri(), cancel);
+    QVERIFY(gain);
+    QVERIFY2(std::abs(gain->gainDb - (-18 + 15.01)) < 0.2, qPrintable(QString::number(gain->gainDb)));
+    QVERIFY2(std::abs(gain->peak - std::pow(10, -12 / 20.0)) < 0.002, qPrintable(QString::number(gain->peak)));
+    // Not audio: nothing.
+    const QString text = m_dir.filePath(QStringLiteral("text.mp3"));
+    QVERIFY(writeBytes(text, "not a song at all\n"));
+    const SongFile notAudio = SongFile::open(QFile::encodeName(text), &reason);
+    QVERIFY(!measureLoudness(notAudio.uri(), cancel));
+}
+
+void TestLoudness::tagGainIsHeard_data()
+{
+    QTest::addColumn<LoudnessMode>("mode");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<double>("lower"); // dB the second is heard below the first
+    QTest::newRow("tagged -6 dB") << LoudnessMode::Auto << "track-6.ogg" << 6.0;
+    QTest::newRow("off") << LoudnessMode::Off << "track-6.ogg" << 0.0;
+    QTest::newRow("a tag not a number: the other") << LoudnessMode::Track << "notanumber.ogg" << 2.0;
+    QTest::newRow("an absurd tag: as untagged") << LoudnessMode::Auto << "absurd.ogg" << 0.0;
+}
+
+void TestLoudness::tagGainIsHeard()
+{
+    QFETCH(LoudnessMode, mode);
+    QFETCH(QString, second);
+    QFETCH(double, lower);
+    GstEngine engine(GstEngine::Output::Capture);
+    engine.setLoudness(settings(mode));
+    const QByteArray heard = playRow(engine, {file(QStringLiteral("plain.ogg")), file(second)});
+    QVERIFY2(std::abs(heard.size() / 2 - 2 * Rate) < Rate / 100, qPrintable(QString::number(heard.size() / 2)));
+    const QList<double> levels = songLevels(heard, {Rate, Rate});
+    QVERIFY2(std::abs(levels[0] - levels[1] - lower) < 0.2,
+             qPrintable(QStringLiteral("%1 and %2 dB").arg(levels[0]).arg(levels[1])));
+}
+
+void TestLoudness::albumInOrderTrackWhenShuffled_data()
+{
+    QTest::addColumn<bool>("shuffled");
+    QTest::addColumn<double>("first");
+    QTest::addColumn<double>("second");
+    QTest::newRow("in order: the album's") << false << -3.0 << -3.0;
+    QTest::newRow("Random Play: each track's") << true << -6.0 << -1.0;
+}
+
+void TestLoudness::albumInOrderTrackWhenShuffled()
+{
+    QFETCH(bool, shuffled);
+    QFETCH(double, first);
+    QFETCH(double, second);
+    GstEngine engine(GstEngine::Output::Capture);
+    engine.setLoudness(settings(LoudnessMode::Auto));
+    engine.setShuffled(shuffled);
+    const QByteArray heard = playRow(engine, {file(QStringLiteral("plain.ogg")), file(QStringLiteral("album-3-track-6.ogg")),
+                                              file(QStringLiteral("album-3-track-1.ogg"))});
+    const QList<double> levels = songLevels(heard, {Rate, Rate, Rate});
+    QVERIFY2(std::abs(levels[1] - levels[0] - first) < 0.2 && std::abs(levels[2] - levels[0] - second) < 0.2,
+             qPrintable(QStringLiteral("%1, %2 and %3 dB").arg(levels[0]).arg(levels[1]).arg(levels[2])));
+}
+
+void TestLoudness::measuredSongsMeetInLevel()
+{
+    // Untagged songs far apart in level, measured ahead: heard alike.
+    const QList<double> peaks{-6, -20, -6, -20};
+    QList<QByteArray> songs;
+    for (int i = 0; i < peaks.size(); ++i) {
+        songs << file(QStringLiteral("untagged%1.wav").arg(i));
+        QVERIFY(writeToneWav(QFile::decodeName(songs.last()), Rate, Rate, 440, peaks[i]));
+    }
+    const QString cache = m_dir.filePath(QStringLiteral("measures"));
+    GstEngine engine(GstEngine::Output::Capture);
+    engine.setLoudness(settings(LoudnessMode::Auto, true, cache));
+    QSignalSpy measured(&engine, &GstEngine::loudnessMeasured);
+    // Each is measured while the one before plays, the playing one after
+    // those that follow; the first plays before it could be.
+    QCOMPARE(playRow(engine, songs).size() / 2, qsizetype(4 * Rate));
+    QTRY_COMPARE_WITH_TIMEOUT(measured.size(), 4, 30000);
+    // In a new run they are known from the start: all at -18 LUFS.
+    GstEngine again(GstEngine::Output::Capture);
+    again.setLoudness(settings(LoudnessMode::Auto, true, cache));
+    LoudnessCache kept(cache + QStringLiteral("/loudness"));
+    kept.load();
+    for (const QByteArray &song : std::as_const(songs)) {
+        QString reason;
+        const SongFile open = SongFile::open(song, &reason);
+        QVERIFY2(kept.find(fileKey(open.fd(), song)), song.constData());
+    }
+    QSignalSpy none(&again, &GstEngine::loudnessMeasured);
+    const QByteArray second = playRow(again, songs);
+    const QList<double> alike = songLevels(second, {Rate, Rate, Rate, Rate});
+    for (int i = 1; i < alike.size(); ++i)
+        QVERIFY2(std::abs(alike[i] - alike[0]) < 0.5,
+                 qPrintable(QStringLiteral("song %1 at %2 dB, the first at %3").arg(i).arg(alike[i]).arg(alike[0])));
+    // 440 Hz weighs a little less than 997 Hz.
+    QVERIFY2(std::abs(alike[0] - (-18 + 0.4)) < 0.5, qPrintable(QString::number(alike[0])));
+    QCOMPARE(none.size(), 0);
+}
+
+void TestLoudness::taggedAlbumStaysGapless()
+{
+    GstEngine engine(GstEngine::Output::Capture);
+    engine.setLoudness(settings(LoudnessMode::Auto));
+    QList<QByteArray> tracks;
+    for (int i = 0; i < 4; ++i)
+        tracks << file(QStringLiteral("cut%1.ogg").arg(i));
+    const QByteArray heard = playRow(engine, tracks);
+    const qint64 total = Rate / 2 + 123 + Rate / 3 + 7 + Rate / 2 + 1 + Rate / 4;
+    // Vorbis's trim may leave a sample or two, with the gain stage or without.
+    QVERIFY2(std::abs(heard.size() / 2 - total) <= 4, qPrintable(QString::number(heard.size() / 2 - total)));
+    // One tone at one gain throughout: no step between two samples larger
+    // than the tone's own steepest (plus the codec's noise), no silence.
+    const auto *s = reinterpret_cast<const qint16 *>(heard.constData());
+    const double amplitude = 32767 * std::pow(10.0, (-9 - 2) / 20.0);
+    const double steepest = amplitude * 2 * M_PI * 440 / Rate;
+    int quiet = 0;
+    for (qint64 i = 1; i < heard.size() / 2; ++i) {
+        QVERIFY2(std::abs(s[i] - s[i - 1]) < steepest * 1.2 + 60,
+                 qPrintable(QStringLiteral("a step of %1 at sample %2").arg(std::abs(s[i] - s[i - 1])).arg(i)));
+        quiet = std::abs(s[i]) < 30 ? quiet + 1 : 0;
+        QVERIFY2(quiet < Rate / 1000, qPrintable(QStringLiteral("silence at sample %1").arg(i)));
+    }
+    const QList<double> levels = songLevels(heard, {Rate / 2 + 123, Rate / 3 + 7, Rate / 2 + 1, Rate / 4});
+    for (double level : levels)
+        QVERIFY2(std::abs(level - (-9 - 2 - 3.01)) < 0.3, qPrintable(QString::number(level)));
+}
+
+QTEST_GUILESS_MAIN(TestLoudness)
+#include "tst_loudness.moc"
