@@ -3,6 +3,7 @@
 #include "app/mainwindow.h"
 #include "app/mprisservice.h"
 #include "app/player.h"
+#include "app/playersettings.h"
 #include "app/programfolder.h"
 #include "app/singleinstance.h"
 #include "app/translations.h"
@@ -68,7 +69,14 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    Player player(std::make_unique<MediaPlayer>(), folder);
+    // The volume and loudness of the last run.
+    PlayerSettings settings;
+    auto media = std::make_unique<MediaPlayer>();
+    media->setLoudness(settings.loudness());
+    media->setVolume(settings.volume());
+    QObject::connect(media.get(), &MediaComponent::volumeChanged, media.get(),
+                     [&settings](int percent) { settings.setVolume(percent); });
+    Player player(std::move(media), folder);
     MainWindow window(player);
     MprisService mpris(player.session(), player.playback(), player.editor(), player.media());
     QObject::connect(&mpris, &MprisService::raiseRequested, &window, &MainWindow::raiseWindow);

@@ -16,6 +16,7 @@
 #include <QDBusMetaType>
 #include <QDBusVirtualObject>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QMetaProperty>
 #include <QPointer>
 #include <QTimer>
@@ -315,6 +316,7 @@ MprisService::MprisService(PlaylistSession &session, PlaybackController &playbac
     connect(&m_media, &MediaComponent::volumeChanged, this, [this] { announce(PlayerInterface, {"Volume"}); });
     connect(&m_playback, &PlaybackController::songStarted, this, [this] {
         ++m_track;
+        m_folderCovers.forget();
         announce(PlayerInterface, {"Metadata", "CanGoNext", "CanGoPrevious", "CanPlay"});
     });
     connect(&m_session, &PlaylistSession::loaded, this,
@@ -401,6 +403,18 @@ QVariantMap MprisService::metadata() const
         map.insert(QStringLiteral("xesam:artist"), QStringList{tags.value(QStringLiteral("artist"))});
     if (tags.contains(QStringLiteral("album")))
         map.insert(QStringLiteral("xesam:album"), tags.value(QStringLiteral("album")));
+    if (tags.contains(QStringLiteral("albumArtist")))
+        map.insert(QStringLiteral("xesam:albumArtist"), QStringList{tags.value(QStringLiteral("albumArtist"))});
+    if (const int track = tags.value(QStringLiteral("trackNumber")).toInt(); track > 0)
+        map.insert(QStringLiteral("xesam:trackNumber"), track);
+    // The song's own picture, else one beside it; none rather than one that cannot be read.
+    QString art = tags.value(QStringLiteral("artUrl"));
+    if (art.isEmpty() || !QFileInfo(QUrl(art).toLocalFile()).isReadable()) {
+        const QString beside = m_folderCovers.find(file);
+        art = beside.isEmpty() ? QString() : QUrl::fromLocalFile(beside).toString();
+    }
+    if (!art.isEmpty())
+        map.insert(QStringLiteral("mpris:artUrl"), art);
     if (m_media.duration() > 0)
         map.insert(QStringLiteral("mpris:length"), microseconds(m_media.duration()));
     return map;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "playback/coverart.h"
+
 #include <QByteArray>
 #include <QDBusAbstractAdaptor>
 #include <QDBusObjectPath>
@@ -81,6 +83,7 @@ private:
     QTimer m_drain;
     QString m_connection;
     int m_track = 0; // counts songs started, for the track's id
+    mutable FolderCovers m_folderCovers; // looked again at each song's start
 };
 
 // org.mpris.MediaPlayer2

@@ -65,7 +65,9 @@ public:
     void seek(qint64 ms);
     void setVolume(double volume);  // 0..1
     double volume() const;
-    // "title", "artist" and "album" of the opened file, where it has them.
+    // "title", "artist", "album", "albumArtist", "trackNumber" of the opened
+    // file, where it has them, and "artUrl": the file:// URL of its embedded
+    // picture, kept in the cache folder.
     QMap<QString, QString> tags() const;
 
     // How loud each song plays (loudness.h); off until set. Set it before

@@ -4,7 +4,10 @@
 // threads'). gstengine.cpp has the pipeline and the thread model.
 #include "playback/gstengineprivate.h"
 
+#include "playback/coverart.h"
+
 #include <QCoreApplication>
+#include <QUrl>
 #include <utility>
 
 namespace {
@@ -289,20 +292,50 @@ void GstEngine::Private::onStateChanged(GstMessage *message)
     }
 }
 
+namespace {
+
+// What the player shows of a song's tags; an embedded picture is kept in
+// the cache and named by its URL.
+QMap<QString, QString> tagsOf(const GstTagList *list, const QString &cacheFolder)
+{
+    QMap<QString, QString> found;
+    for (const auto &[tag, key] : {std::pair{GST_TAG_TITLE, "title"}, std::pair{GST_TAG_ARTIST, "artist"},
+                                   std::pair{GST_TAG_ALBUM, "album"}, std::pair{GST_TAG_ALBUM_ARTIST, "albumArtist"}}) {
+        gchar *value = nullptr;
+        if (gst_tag_list_get_string(list, tag, &value) && value && *value)
+            found.insert(QLatin1String(key), QString::fromUtf8(value));
+        g_free(value);
+    }
+    guint track = 0;
+    if (gst_tag_list_get_uint(list, GST_TAG_TRACK_NUMBER, &track) && track > 0)
+        found.insert(QStringLiteral("trackNumber"), QString::number(track));
+    GstSample *picture = nullptr;
+    if (gst_tag_list_get_sample(list, GST_TAG_IMAGE, &picture)
+        || gst_tag_list_get_sample(list, GST_TAG_PREVIEW_IMAGE, &picture)) {
+        GstBuffer *buffer = gst_sample_get_buffer(picture);
+        GstMapInfo map;
+        if (buffer && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+            const QString kept = keepEmbeddedCover(QByteArray::fromRawData(reinterpret_cast<const char *>(map.data),
+                                                                           qsizetype(map.size)),
+                                                   cacheFolder.isEmpty() ? QString() : cacheFolder + QStringLiteral("/covers"));
+            if (!kept.isEmpty())
+                found.insert(QStringLiteral("artUrl"), QUrl::fromLocalFile(kept).toString());
+            gst_buffer_unmap(buffer, &map);
+        }
+        gst_sample_unref(picture);
+    }
+    return found;
+}
+
+} // namespace
+
 void GstEngine::Private::onTags(GstMessage *message)
 {
     if (state == State::Stopped)
         return;
     GstTagList *list = nullptr;
     gst_message_parse_tag(message, &list);
-    QMap<QString, QString> found;
-    for (const auto &[tag, key] : {std::pair{GST_TAG_TITLE, "title"}, std::pair{GST_TAG_ARTIST, "artist"},
-                                   std::pair{GST_TAG_ALBUM, "album"}}) {
-        gchar *value = nullptr;
-        if (list && gst_tag_list_get_string(list, tag, &value) && value && *value)
-            found.insert(QLatin1String(key), QString::fromUtf8(value));
-        g_free(value);
-    }
+    QMap<QString, QString> found = list ? tagsOf(list, loudness.cacheFolder) : QMap<QString, QString>();
     if (list)
         gst_tag_list_unref(list);
     {

@@ -33,8 +33,8 @@
 // What the desktop's media controls need besides (MPRIS):
 // - play() on a paused song resumes it; pause() holds a playing one.
 // - state(), duration() (milliseconds, 0 while unknown), volume() (0 to 100) and
-//   tags() (title, artist and album, where the file has them) each raise
-//   their own changed signal.
+//   tags() (title, artist, album, albumArtist, trackNumber, and artUrl for a
+//   picture in the file, where it has them) each raise their own changed signal.
 // What its face shows besides: named(), songFailed(), listEntryStarted(),
 // noSoundOutput() and soundOutputBack().
 class MediaComponent : public QObject

@@ -29,6 +29,8 @@ public:
     QMap<QString, QString> tags() const override;
     void setShuffled(bool shuffled) override;
 
+    // How loud each song plays; before the first play.
+    void setLoudness(const LoudnessSettings &settings) { m_engine.setLoudness(settings); }
     GstEngine &engine() { return m_engine; }
 
 private:

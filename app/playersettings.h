@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "playback/loudness.h"
+
+#include <QLoggingCategory>
+#include <QSettings>
+#include <QTimer>
+
+#include <memory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcSettings)
+
+// What the player keeps between runs besides its playlist, in the desktop's
+// place for settings ($XDG_CONFIG_HOME/musicplayer/musicplayer.conf, with
+// $XDG_CONFIG_DIRS's copy as a packager's defaults):
+//   [Loudness] Mode=auto|track|album|off, PreampDb=0, MeasureUntagged=true
+//   [Playback] Volume=100 (percent)
+// A missing, unreadable or garbled file, or a value that cannot be read,
+// gives the default and a line in the log; a value out of range is clamped.
+class PlayerSettings
+{
+public:
+    // The user's file, as above.
+    PlayerSettings();
+    // A file of its own (tests).
+    explicit PlayerSettings(const QString &file);
+    ~PlayerSettings();
+
+    LoudnessSettings loudness() const { return m_loudness; }
+    int volume() const { return m_volume; }
+    // Kept at once, and written to the file soon after (and at the end).
+    void setVolume(int percent);
+    // Writes what is not written yet.
+    void flush();
+
+    static constexpr int DefaultVolume = 100;
+
+private:
+    void read();
+
+    std::unique_ptr<QSettings> m_settings;
+    LoudnessSettings m_loudness;
+    int m_volume = DefaultVolume;
+    bool m_unwritten = false;
+    QTimer m_write;
+};

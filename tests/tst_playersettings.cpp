@@ -1,0 +1,112 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/playersettings.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The settings file as a user or a packager writes it, and as the player
+// leaves it.
+class TestPlayerSettings : public QObject
+{
+    Q_OBJECT
+private slots:
+    void reads_data();
+    void reads();
+    void volumeIsKept();
+    void theDesktopsPlace();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestPlayerSettings::reads_data()
+{
+    QTest::addColumn<QByteArray>("text"); // null: no file
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<double>("preamp");
+    QTest::addColumn<bool>("measure");
+    QTest::addColumn<int>("volume");
+    QTest::newRow("no file") << QByteArray() << "auto" << 0.0 << true << 100;
+    QTest::newRow("every value")
+        << QByteArray("[Loudness]\nMode=album\nPreampDb=-4.5\nMeasureUntagged=false\n[Playback]\nVolume=40\n")
+        << "album" << -4.5 << false << 40;
+    QTest::newRow("names in any case, blanks") << QByteArray("[Loudness]\nMode = Track \n") << "track" << 0.0 << true
+                                               << 100;
+    QTest::newRow("off") << QByteArray("[Loudness]\nMode=off\n") << "off" << 0.0 << true << 100;
+    QTest::newRow("out of range: clamped") << QByteArray("[Loudness]\nPreampDb=40\n[Playback]\nVolume=250\n") << "auto"
+                                           << 15.0 << true << 100;
+    QTest::newRow("below range: clamped") << QByteArray("[Loudness]\nPreampDb=-99\n[Playback]\nVolume=-3\n") << "auto"
+                                          << -15.0 << true << 0;
+    QTest::newRow("values that are no values")
+        << QByteArray("[Loudness]\nMode=loud\nPreampDb=much\nMeasureUntagged=perhaps\n[Playback]\nVolume=nan\n")
+        << "auto" << 0.0 << true << 100;
+    QTest::newRow("garbled") << QByteArray("\x00\xff\xfe[[[\n=\x01\x02\n[Loudness\nMode\n", 24) << "auto" << 0.0 << true
+                             << 100;
+}
+
+void TestPlayerSettings::reads()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, mode);
+    QFETCH(double, preamp);
+    QFETCH(bool, measure);
+    QFETCH(int, volume);
+    const QString file = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".conf"));
+    if (!text.isNull())
+        QVERIFY(writeBytes(file, text));
+    const PlayerSettings settings(file);
+    QCOMPARE(loudnessModeName(settings.loudness().mode), mode);
+    QCOMPARE(settings.loudness().preampDb, preamp);
+    QCOMPARE(settings.loudness().measureUntagged, measure);
+    QCOMPARE(settings.volume(), volume);
+}
+
+void TestPlayerSettings::volumeIsKept()
+{
+    const QString file = m_dir.filePath(QStringLiteral("kept/musicplayer.conf"));
+    {
+        PlayerSettings settings(file);
+        settings.setVolume(37);
+        // Written once the volume rests, not at each step.
+        QTRY_VERIFY(readBytes(file).contains("Volume=37"));
+        settings.setVolume(38);
+        settings.setVolume(41);
+    }
+    // The last volume set is there at the next start, whenever it was set.
+    QCOMPARE(PlayerSettings(file).volume(), 41);
+    // What else the file holds stays.
+    QVERIFY(writeBytes(file, "[Loudness]\nMode=track\n[Playback]\nVolume=41\n"));
+    {
+        PlayerSettings settings(file);
+        settings.setVolume(12);
+    }
+    const PlayerSettings again(file);
+    QCOMPARE(again.volume(), 12);
+    QCOMPARE(again.loudness().mode, LoudnessMode::Track);
+
+    // A garbled file: the volume set is still kept for the next start.
+    QVERIFY(writeBytes(file, QByteArray("\x00\xff[[[\n=\x01\n[Playback\n", 17)));
+    {
+        PlayerSettings settings(file);
+        settings.setVolume(64);
+    }
+    QCOMPARE(PlayerSettings(file).volume(), 64);
+}
+
+void TestPlayerSettings::theDesktopsPlace()
+{
+    const QString config = m_dir.filePath(QStringLiteral("config"));
+    const QString cache = m_dir.filePath(QStringLiteral("cache"));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
+    QVERIFY(QDir().mkpath(config + QStringLiteral("/musicplayer")));
+    QVERIFY(writeBytes(config + QStringLiteral("/musicplayer/musicplayer.conf"), "[Playback]\nVolume=55\n"));
+    const PlayerSettings settings;
+    QCOMPARE(settings.volume(), 55);
+    QCOMPARE(settings.loudness().cacheFolder, cache + QStringLiteral("/musicplayer"));
+}
+
+QTEST_GUILESS_MAIN(TestPlayerSettings)
+#include "tst_playersettings.moc"
