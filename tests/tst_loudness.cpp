@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "playback/coverart.h"
 #include "playback/gaintags.h"
 #include "playback/gstengine.h"
 #include "playback/loudness.h"
@@ -7,9 +8,14 @@
 #include "playback/songfile.h"
 #include "testsupport.h"
 
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QImageReader>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <gst/gst.h>
 
@@ -37,6 +43,9 @@ private slots:
     void albumInOrderTrackWhenShuffled();
     void measuredSongsMeetInLevel();
     void taggedAlbumStaysGapless();
+    void embeddedCoverIsKept_data();
+    void embeddedCoverIsKept();
+    void coversTooLargeAreLeftOut();
 
 private:
     QByteArray file(const QString &name) const { return QFile::encodeName(m_dir.filePath(name)); }
@@ -89,6 +98,32 @@ Tags comments(const QList<QByteArray> &entries)
         for (const QByteArray &entry : entries)
             gst_tag_setter_add_tags(setter, GST_TAG_MERGE_APPEND, GST_TAG_EXTENDED_COMMENT, entry.constData(), nullptr);
     };
+}
+
+// A picture as a tag: its bytes, told as a JPEG.
+Tags picture(const QByteArray &bytes)
+{
+    return [bytes](GstTagSetter *setter) {
+        GstBuffer *buffer = gst_buffer_new_memdup(bytes.constData(), gsize(bytes.size()));
+        GstCaps *caps = gst_caps_new_empty_simple("image/jpeg");
+        GstSample *sample = gst_sample_new(buffer, caps, nullptr, nullptr);
+        gst_tag_setter_add_tags(setter, GST_TAG_MERGE_REPLACE, GST_TAG_IMAGE, sample, GST_TAG_ALBUM_ARTIST, "Various",
+                                GST_TAG_TRACK_NUMBER, 3u, nullptr);
+        gst_sample_unref(sample);
+        gst_caps_unref(caps);
+        gst_buffer_unref(buffer);
+    };
+}
+
+QByteArray jpeg()
+{
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG");
+    return bytes;
 }
 
 Tags gains(double track, double album)
@@ -200,6 +235,8 @@ void TestLoudness::initTestCase()
         {"ape.mp3", "lamemp3enc ! apev2mux", gains(1.5, -0.5)},
         {"album-3-track-6.ogg", "vorbisenc ! oggmux", gains(-6, -3)},
         {"album-3-track-1.ogg", "vorbisenc ! oggmux", gains(-1, -3)},
+        {"picture.mp3", "lamemp3enc ! id3v2mux", picture(jpeg())},
+        {"notpicture.mp3", "lamemp3enc ! id3v2mux", picture("this is text, told as a picture")},
     };
     for (const auto &f : files)
         QVERIFY2(encode(tone, file(QLatin1String(f.name)), QLatin1String(f.encoder), f.tags), f.name);
@@ -530,6 +567,55 @@ void TestLoudness::taggedAlbumStaysGapless()
     const QList<double> levels = songLevels(heard, {Rate / 2 + 123, Rate / 3 + 7, Rate / 2 + 1, Rate / 4});
     for (double level : levels)
         QVERIFY2(std::abs(level - (-9 - 2 - 3.01)) < 0.3, qPrintable(QString::number(level)));
+}
+
+void TestLoudness::embeddedCoverIsKept_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("a JPEG") << "picture.mp3" << true;
+    QTest::newRow("text told as a JPEG") << "notpicture.mp3" << false;
+}
+
+void TestLoudness::embeddedCoverIsKept()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, kept);
+    const QString cache = m_dir.filePath(QStringLiteral("covers-") + name);
+    GstEngine engine(GstEngine::Output::Silent);
+    engine.setLoudness(settings(LoudnessMode::Auto, false, cache));
+    QSignalSpy tagged(&engine, &GstEngine::tagsChanged);
+    QSignalSpy ends(&engine, &GstEngine::endOfStream);
+    engine.setFile(file(name));
+    engine.play();
+    QTRY_VERIFY_WITH_TIMEOUT(engine.tags().contains(QStringLiteral("trackNumber")), 10000);
+    QCOMPARE(engine.tags().value(QStringLiteral("albumArtist")), QStringLiteral("Various"));
+    QCOMPARE(engine.tags().value(QStringLiteral("trackNumber")), QStringLiteral("3"));
+    const QString url = engine.tags().value(QStringLiteral("artUrl"));
+    QCOMPARE(!url.isEmpty(), kept);
+    // The song plays either way.
+    QVERIFY(ends.wait(10000));
+    if (!kept) {
+        QVERIFY(!QDir(cache).exists(QStringLiteral("covers")) || QDir(cache + QStringLiteral("/covers")).isEmpty());
+        return;
+    }
+    const QString path = QUrl(url).toLocalFile();
+    QVERIFY2(path.startsWith(cache + QStringLiteral("/covers/")), qPrintable(path));
+    QCOMPARE(QImageReader(path).format(), QByteArray("jpeg"));
+    QCOMPARE(readBytes(path), jpeg());
+}
+
+void TestLoudness::coversTooLargeAreLeftOut()
+{
+    const QString folder = m_dir.filePath(QStringLiteral("large"));
+    QByteArray large = jpeg();
+    QVERIFY(keepEmbeddedCover(large + QByteArray(16 << 20, 0), folder).isEmpty());
+    QVERIFY(!QDir(folder).exists());
+    // Once only, however often it comes.
+    const QString once = keepEmbeddedCover(large, folder);
+    QVERIFY(!once.isEmpty());
+    QCOMPARE(keepEmbeddedCover(large, folder), once);
+    QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestLoudness)

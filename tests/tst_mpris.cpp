@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QApplication>
 #include <QDir>
@@ -46,6 +47,8 @@ private slots:
     void callsAreCarriedOutInTheOrderSent();
     void modes();
     void metadataFollowsTheSong();
+    void coverAndAlbumTags_data();
+    void coverAndAlbumTags();
     void seekAndSetPosition();
     void volume();
     void openUri();
@@ -297,6 +300,54 @@ void TestMpris::metadataFollowsTheSong()
     const QVariantMap now = qdbus_cast<QVariantMap>(property(Player, QStringLiteral("Metadata")));
     QCOMPARE(now.value(QStringLiteral("xesam:title")).toString(), QStringLiteral("c.mp3"));
     QVERIFY(qdbus_cast<QDBusObjectPath>(now.value(QStringLiteral("mpris:trackid"))).path() != first);
+}
+
+void TestMpris::coverAndAlbumTags_data()
+{
+    QTest::addColumn<QStringList>("beside");  // files in the song's folder
+    QTest::addColumn<QString>("embedded");    // the file the song's own picture was kept in; empty: none
+    QTest::addColumn<QString>("expected");    // what mpris:artUrl names; empty: no entry
+    QTest::newRow("its own picture") << QStringList{"cover.jpg"} << "kept.jpg" << "kept.jpg";
+    QTest::newRow("beside it, any case") << QStringList{"Cover.JPG", "notes.txt"} << "" << "Cover.JPG";
+    QTest::newRow("cover before folder before front") << QStringList{"front.png", "Folder.jpeg", "COVER.png"} << ""
+                                                      << "COVER.png";
+    QTest::newRow("folder before front") << QStringList{"front.png", "folder.jpeg"} << "" << "folder.jpeg";
+    QTest::newRow("its own picture gone: the one beside") << QStringList{"front.jpg"} << "gone.jpg" << "front.jpg";
+    QTest::newRow("other names and kinds are not covers") << QStringList{"cover.gif", "covers.jpg", "back.jpg"} << ""
+                                                         << "";
+    QTest::newRow("none") << QStringList{} << "" << "";
+}
+
+void TestMpris::coverAndAlbumTags()
+{
+    QFETCH(QStringList, beside);
+    QFETCH(QString, embedded);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    const QString song = dir.filePath(QStringLiteral("song.wav"));
+    QVERIFY(writeWav(song, 0.5));
+    for (const QString &name : std::as_const(beside))
+        QVERIFY(writeBytes(dir.filePath(name), "picture"));
+    QTemporaryDir cache;
+    if (embedded == QLatin1String("kept.jpg"))
+        QVERIFY(writeBytes(cache.filePath(embedded), "picture"));
+    FakeMediaComponent *mp = m_fixture.media;
+    mp->songTags = {{QStringLiteral("albumArtist"), QStringLiteral("Various")},
+                    {QStringLiteral("trackNumber"), QStringLiteral("7")}};
+    if (!embedded.isEmpty())
+        mp->songTags.insert(QStringLiteral("artUrl"), QUrl::fromLocalFile(cache.filePath(embedded)).toString());
+    m_fixture.player()->playHandedIn({QFile::encodeName(song)});
+    QTRY_VERIFY(changedNames().contains(QStringLiteral("Metadata")));
+    const QVariantMap meta = qdbus_cast<QVariantMap>(property(Player, QStringLiteral("Metadata")));
+    QCOMPARE(meta.value(QStringLiteral("xesam:albumArtist")).toStringList(), QStringList{"Various"});
+    QCOMPARE(meta.value(QStringLiteral("xesam:trackNumber")).toInt(), 7);
+    if (expected.isEmpty()) {
+        QVERIFY2(!meta.contains(QStringLiteral("mpris:artUrl")), qPrintable(meta.value("mpris:artUrl").toString()));
+        return;
+    }
+    const QString folder = embedded == expected ? cache.path() : dir.path();
+    QCOMPARE(meta.value(QStringLiteral("mpris:artUrl")).toString(),
+             QUrl::fromLocalFile(folder + QLatin1Char('/') + expected).toString());
 }
 
 void TestMpris::seekAndSetPosition()
