@@ -101,10 +101,18 @@ void TestPlayerSettings::theDesktopsPlace()
     const QString cache = m_dir.filePath(QStringLiteral("cache"));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
     qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
+    // A packager's defaults, under the user's own.
+    const QString system = m_dir.filePath(QStringLiteral("xdg"));
+    qputenv("XDG_CONFIG_DIRS", QFile::encodeName(system));
+    QVERIFY(QDir().mkpath(system + QStringLiteral("/musicplayer")));
+    QVERIFY(writeBytes(system + QStringLiteral("/musicplayer/musicplayer.conf"),
+                       "[Loudness]\nMode=track\nPreampDb=3\n[Playback]\nVolume=80\n"));
     QVERIFY(QDir().mkpath(config + QStringLiteral("/musicplayer")));
     QVERIFY(writeBytes(config + QStringLiteral("/musicplayer/musicplayer.conf"), "[Playback]\nVolume=55\n"));
     const PlayerSettings settings;
     QCOMPARE(settings.volume(), 55);
+    QCOMPARE(settings.loudness().mode, LoudnessMode::Track);
+    QCOMPARE(settings.loudness().preampDb, 3.0);
     QCOMPARE(settings.loudness().cacheFolder, cache + QStringLiteral("/musicplayer"));
 }
 
