@@ -130,7 +130,7 @@ GstPadProbeReturn GstEngine::Private::onGainData(GstPad *, GstPadProbeInfo *info
 void GstEngine::Private::applyGain()
 {
     std::optional<MeasuredGain> measured;
-    if (!streamGain.tags.hasGain() && streamGain.key.isValid() && loudnessCache)
+    if (!streamGain.tags.hasGain() && streamGain.key.isValid() && loudnessCache && loudness.measureUntagged)
         measured = loudnessCache->find(streamGain.key);
     const GainChoice choice = chooseGain(streamGain.tags, measured, loudness.mode, shuffled);
     GstTagList *list = gst_tag_list_new(GST_TAG_TRACK_GAIN, choice.gainDb, GST_TAG_TRACK_PEAK, choice.peak,

@@ -19,7 +19,7 @@ struct LoudnessSettings
 {
     LoudnessMode mode = LoudnessMode::Auto;
     double preampDb = 0;        // added to every gain
-    bool measureUntagged = true; // songs with no gain tag are measured ahead
+    bool measureUntagged = true; // songs with no gain tag are measured ahead, and play at that
     // Where measured gains and embedded covers are kept; none: kept for the run only.
     QString cacheFolder;
 

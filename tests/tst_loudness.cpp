@@ -539,6 +539,12 @@ void TestLoudness::measuredSongsMeetInLevel()
     // 440 Hz weighs a little less than 997 Hz.
     QVERIFY2(std::abs(alike[0] - (-18 + 0.4)) < 0.5, qPrintable(QString::number(alike[0])));
     QCOMPARE(none.size(), 0);
+    // Not to be measured: played as they are, whatever was measured before.
+    GstEngine asTheyAre(GstEngine::Output::Capture);
+    asTheyAre.setLoudness(settings(LoudnessMode::Auto, false, cache));
+    const QList<double> plain = songLevels(playRow(asTheyAre, songs.mid(0, 2)), {Rate, Rate});
+    QVERIFY2(std::abs(plain[0] - (-6 - 3.01)) < 0.2 && std::abs(plain[1] - (-20 - 3.01)) < 0.2,
+             qPrintable(QStringLiteral("%1 and %2 dB").arg(plain[0]).arg(plain[1])));
 }
 
 void TestLoudness::taggedAlbumStaysGapless()
