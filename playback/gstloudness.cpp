@@ -51,6 +51,11 @@ GstPadProbeReturn withoutGainTags(GstPadProbeInfo *info)
 
 void GstEngine::setLoudness(const LoudnessSettings &settings)
 {
+    if (d->playbin) {
+        // Its streaming threads read them from now on.
+        qCWarning(lcLoudness) << "loudness settings are set before the first song, not while one plays";
+        return;
+    }
     d->loudness = settings;
     d->loudness.preampDb = qBound(-LoudnessSettings::MaxPreampDb, settings.preampDb, LoudnessSettings::MaxPreampDb);
     const QString file = settings.cacheFolder.isEmpty() ? QString() : settings.cacheFolder + QStringLiteral("/loudness");

@@ -51,11 +51,13 @@ void LoudnessCache::insert(const FileKey &key, const MeasuredGain &gain)
 
 void LoudnessCache::load()
 {
-    {
-        std::lock_guard locked(m_lock);
-        if (std::exchange(m_loaded, true) || m_file.isEmpty())
-            return;
-    }
+    std::call_once(m_loaded, [this] { read(); });
+}
+
+void LoudnessCache::read()
+{
+    if (m_file.isEmpty())
+        return;
     QFile file(m_file);
     if (!file.open(QIODevice::ReadOnly))
         return; // none yet

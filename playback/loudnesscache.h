@@ -38,12 +38,15 @@ public:
     // measured before it changed.
     std::optional<MeasuredGain> find(const FileKey &key) const;
     void insert(const FileKey &key, const MeasuredGain &gain);
-    // Reads the file once; a line that cannot be read is left out, and said.
+    // Reads the file once (a second caller waits for the first); a line that
+    // cannot be read is left out, and said.
     void load();
     // Writes every entry; false (and said) when that fails.
     bool save() const;
 
 private:
+    void read();
+
     struct Entry
     {
         qint64 size = 0;
@@ -54,5 +57,5 @@ private:
     mutable std::mutex m_lock;
     QHash<QByteArray, Entry> m_entries;
     mutable QHash<QByteArray, bool> m_changedTold;
-    bool m_loaded = false;
+    std::once_flag m_loaded;
 };

@@ -59,6 +59,7 @@ public:
         emit volumeChanged(percent);
     }
     QMap<QString, QString> tags() const override { return songTags; }
+    void setShuffled(bool on) override { shuffled = on; }
 
     // What a real component would say of itself as it goes.
     void setState(State s)
@@ -93,6 +94,7 @@ public:
     void startPlaying() { emit playing(); }
     void fail(const QString &message) { emit error(message); }
 
+    bool shuffled = false; // what setShuffled() said last
     mutable QStringList calls;
     QList<QByteArray> upcoming; // what setUpcoming() named last
     SongSequence sequence;      // the same, with rows and serials

@@ -313,6 +313,8 @@ void TestPlaybackController::toggles()
     QCOMPARE((QList<bool>{marks.repeat, marks.intro, marks.random}), checks);
     QCOMPARE((QList<bool>{modes.repeat, modes.intro, modes.random}), flags);
     QVERIFY(!(marks.intro && marks.random));
+    // The component plays each track at its own loudness while either is in force.
+    QCOMPARE(m_mp->shuffled, flags[1] || flags[2]);
 }
 
 void TestPlaybackController::endOfMedia_data()
