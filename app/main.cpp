@@ -29,6 +29,18 @@ QByteArray currentFolder()
     return ::getcwd(buffer, sizeof buffer) ? QByteArray(buffer) : QByteArray("/");
 }
 
+// The media player at the volume and loudness of the last run; the volume
+// set from now on is kept for the next.
+std::unique_ptr<MediaPlayer> mediaPlayer(PlayerSettings &settings)
+{
+    auto media = std::make_unique<MediaPlayer>();
+    media->setLoudness(settings.loudness());
+    media->setVolume(settings.volume());
+    QObject::connect(media.get(), &MediaComponent::volumeChanged, media.get(),
+                     [&settings](int percent) { settings.setVolume(percent); });
+    return media;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -69,14 +81,8 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    // The volume and loudness of the last run.
     PlayerSettings settings;
-    auto media = std::make_unique<MediaPlayer>();
-    media->setLoudness(settings.loudness());
-    media->setVolume(settings.volume());
-    QObject::connect(media.get(), &MediaComponent::volumeChanged, media.get(),
-                     [&settings](int percent) { settings.setVolume(percent); });
-    Player player(std::move(media), folder);
+    Player player(mediaPlayer(settings), folder);
     MainWindow window(player);
     MprisService mpris(player.session(), player.playback(), player.editor(), player.media());
     QObject::connect(&mpris, &MprisService::raiseRequested, &window, &MainWindow::raiseWindow);

@@ -42,21 +42,22 @@ double clamped(const QSettings &settings, const char *key, double value, double 
 {
     const double bounded = qBound(low, value, high);
     if (bounded != value)
-        qCWarning(lcSettings).noquote() << settings.fileName() << "-" << key << "=" << value << "is out of range, taken as"
-                                        << bounded;
+        qCWarning(lcSettings).noquote() << settings.fileName() << "-" << key << "=" << value
+                                        << "is out of range, taken as" << bounded;
     return bounded;
 }
 
 } // namespace
 
 PlayerSettings::PlayerSettings()
-    : m_settings(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("musicplayer"),
-                                             QStringLiteral("musicplayer")))
+    : m_settings(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                             QStringLiteral("musicplayer"), QStringLiteral("musicplayer")))
 {
     read();
 }
 
-PlayerSettings::PlayerSettings(const QString &file) : m_settings(std::make_unique<QSettings>(file, QSettings::IniFormat))
+PlayerSettings::PlayerSettings(const QString &file)
+    : m_settings(std::make_unique<QSettings>(file, QSettings::IniFormat))
 {
     read();
 }
@@ -85,7 +86,8 @@ void PlayerSettings::read()
             unreadable(s, ModeKey, mode.toString());
     }
     if (const std::optional<double> preamp = number(s, PreampKey))
-        m_loudness.preampDb = clamped(s, PreampKey, *preamp, -LoudnessSettings::MaxPreampDb, LoudnessSettings::MaxPreampDb);
+        m_loudness.preampDb =
+            clamped(s, PreampKey, *preamp, -LoudnessSettings::MaxPreampDb, LoudnessSettings::MaxPreampDb);
     if (const QVariant measure = s.value(QLatin1String(MeasureKey)); measure.isValid()) {
         const QString text = measure.toString().trimmed().toLower();
         if (text == QLatin1String("true") || text == QLatin1String("1"))

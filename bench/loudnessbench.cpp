@@ -44,7 +44,8 @@ bool runPipeline(const QByteArray &description)
         return false;
     gst_element_set_state(pipeline, GST_STATE_PLAYING);
     GstBus *bus = gst_element_get_bus(pipeline);
-    GstMessage *msg = gst_bus_timed_pop_filtered(bus, GST_CLOCK_TIME_NONE, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    GstMessage *msg =
+        gst_bus_timed_pop_filtered(bus, GST_CLOCK_TIME_NONE, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
     const bool ok = msg && GST_MESSAGE_TYPE(msg) == GST_MESSAGE_EOS;
     gst_message_unref(msg);
     gst_object_unref(bus);
@@ -107,7 +108,8 @@ int main(int argc, char *argv[])
         QString reason;
         const SongFile song = SongFile::open(mp3, &reason);
         double before = cpuSeconds();
-        runPipeline("uridecodebin uri=" + song.uri() + " ! audioconvert ! audio/x-raw,format=F32LE ! fakesink sync=false");
+        runPipeline("uridecodebin uri=" + song.uri()
+                    + " ! audioconvert ! audio/x-raw,format=F32LE ! fakesink sync=false");
         decode.push_back(cpuSeconds() - before);
         const std::atomic<bool> cancel{false};
         before = cpuSeconds();

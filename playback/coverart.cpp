@@ -32,8 +32,8 @@ QString keepEmbeddedCover(const QByteArray &bytes, const QString &folder)
     }
     if (folder.isEmpty())
         return {};
-    const QString name = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().left(32))
-        + (format == "png" ? QStringLiteral(".png") : QStringLiteral(".jpg"));
+    const QByteArray hash = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().left(32);
+    const QString name = QString::fromLatin1(hash) + QLatin1String(format == "png" ? ".png" : ".jpg");
     const QString path = folder + QLatin1Char('/') + name;
     if (QFileInfo::exists(path))
         return path;

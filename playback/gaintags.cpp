@@ -181,8 +181,10 @@ void addRelativeVolume(Collector &tags, const QByteArray &frame)
         if (channel == 1) { // the master volume
             const QByteArray name = "REPLAYGAIN_" + which.toUpper();
             tags.add(name + "_GAIN", QByteArray::number(gain, 'f', 4));
-            if (bits > 0 && bits <= 32)
-                tags.add(name + "_PEAK", QByteArray::number(be(frame, at + 4, peakBytes) / std::ldexp(1.0, bits - 1), 'f', 6));
+            if (bits > 0 && bits <= 32) {
+                const double peak = be(frame, at + 4, peakBytes) / std::ldexp(1.0, bits - 1);
+                tags.add(name + "_PEAK", QByteArray::number(peak, 'f', 6));
+            }
             return;
         }
         at += 4 + peakBytes;

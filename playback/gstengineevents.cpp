@@ -315,9 +315,10 @@ QMap<QString, QString> tagsOf(const GstTagList *list, const QString &cacheFolder
         GstBuffer *buffer = gst_sample_get_buffer(picture);
         GstMapInfo map;
         if (buffer && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
-            const QString kept = keepEmbeddedCover(QByteArray::fromRawData(reinterpret_cast<const char *>(map.data),
-                                                                           qsizetype(map.size)),
-                                                   cacheFolder.isEmpty() ? QString() : cacheFolder + QStringLiteral("/covers"));
+            const QByteArray bytes =
+                QByteArray::fromRawData(reinterpret_cast<const char *>(map.data), qsizetype(map.size));
+            const QString kept =
+                keepEmbeddedCover(bytes, cacheFolder.isEmpty() ? QString() : cacheFolder + QStringLiteral("/covers"));
             if (!kept.isEmpty())
                 found.insert(QStringLiteral("artUrl"), QUrl::fromLocalFile(kept).toString());
             gst_buffer_unmap(buffer, &map);

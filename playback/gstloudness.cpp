@@ -58,7 +58,8 @@ void GstEngine::setLoudness(const LoudnessSettings &settings)
     }
     d->loudness = settings;
     d->loudness.preampDb = qBound(-LoudnessSettings::MaxPreampDb, settings.preampDb, LoudnessSettings::MaxPreampDb);
-    const QString file = settings.cacheFolder.isEmpty() ? QString() : settings.cacheFolder + QStringLiteral("/loudness");
+    const QString file =
+        settings.cacheFolder.isEmpty() ? QString() : settings.cacheFolder + QStringLiteral("/loudness");
     d->meter.reset();
     d->loudnessCache = std::make_shared<LoudnessCache>(file);
     if (settings.mode != LoudnessMode::Off && settings.measureUntagged) {

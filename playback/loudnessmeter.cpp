@@ -174,7 +174,8 @@ std::optional<MeasuredGain> measureLoudness(const QByteArray &uri, const std::at
     gst_element_set_state(pipeline, GST_STATE_PLAYING);
     bool done = false;
     while (!cancel) {
-        GstMessage *msg = gst_bus_timed_pop_filtered(bus, CancelLook, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+        GstMessage *msg =
+            gst_bus_timed_pop_filtered(bus, CancelLook, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
         if (!msg)
             continue;
         done = GST_MESSAGE_TYPE(msg) == GST_MESSAGE_EOS;

@@ -82,7 +82,8 @@ bool encode(const QString &wav, const QByteArray &out, const QString &encoder, c
     gst_iterator_free(setters);
     gst_element_set_state(pipeline, GST_STATE_PLAYING);
     GstBus *bus = gst_element_get_bus(pipeline);
-    GstMessage *msg = gst_bus_timed_pop_filtered(bus, 30 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    GstMessage *msg =
+        gst_bus_timed_pop_filtered(bus, 30 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
     const bool ok = msg && GST_MESSAGE_TYPE(msg) == GST_MESSAGE_EOS;
     if (msg)
         gst_message_unref(msg);
@@ -226,11 +227,13 @@ void TestLoudness::initTestCase()
         {"both.ogg", "vorbisenc ! oggmux",
          comments({"REPLAYGAIN_TRACK_GAIN=-6.5 dB", "REPLAYGAIN_TRACK_PEAK=0.25", "REPLAYGAIN_ALBUM_GAIN=-3 dB",
                    "REPLAYGAIN_ALBUM_PEAK=0.5"})},
-        {"notanumber.ogg", "vorbisenc ! oggmux", comments({"REPLAYGAIN_TRACK_GAIN=abc", "REPLAYGAIN_ALBUM_GAIN=-2 dB"})},
+        {"notanumber.ogg", "vorbisenc ! oggmux",
+         comments({"REPLAYGAIN_TRACK_GAIN=abc", "REPLAYGAIN_ALBUM_GAIN=-2 dB"})},
         {"absurd.ogg", "vorbisenc ! oggmux", comments({"REPLAYGAIN_TRACK_GAIN=-60 dB"})},
         {"track.flac", "flacenc", comments({"replaygain_track_gain=+2.25 dB", "REPLAYGAIN_TRACK_PEAK=0.125"})},
         {"r128.opus", "audioresample ! opusenc ! oggmux", comments({"R128_TRACK_GAIN=-1792", "R128_ALBUM_GAIN=256"})},
-        {"r128bad.opus", "audioresample ! opusenc ! oggmux", comments({"R128_TRACK_GAIN=-7 dB", "REPLAYGAIN_TRACK_GAIN=-1 dB"})},
+        {"r128bad.opus", "audioresample ! opusenc ! oggmux",
+         comments({"R128_TRACK_GAIN=-7 dB", "REPLAYGAIN_TRACK_GAIN=-1 dB"})},
         {"id3.mp3", "lamemp3enc ! id3v2mux", gains(-4.5, -1.25)},
         {"ape.mp3", "lamemp3enc ! apev2mux", gains(1.5, -0.5)},
         {"album-3-track-6.ogg", "vorbisenc ! oggmux", gains(-6, -3)},
@@ -390,8 +393,8 @@ void TestLoudness::id3TagsAsWritten_data()
         + QByteArray(2, '\0') + utf16("0.5").replace("\xff", QByteArray("\xff\x00", 2));
     QTest::newRow("2.4, frame unsynchronised") << id3(4, txxx(4, unsynchronised, 0x02)) << GainTags{{}, 0.5, {}, {}}
                                                << 0;
-    QTest::newRow("a frame running past the tag") << id3(3, txxx(3, QByteArray("\0REPLAYGAIN_TRACK_GAIN\0-1", 25)).left(20))
-                                                  << GainTags{} << 0;
+    QTest::newRow("a frame running past the tag")
+        << id3(3, txxx(3, QByteArray("\0REPLAYGAIN_TRACK_GAIN\0-1", 25)).left(20)) << GainTags{} << 0;
 }
 
 void TestLoudness::id3TagsAsWritten()
@@ -496,7 +499,8 @@ void TestLoudness::albumInOrderTrackWhenShuffled()
     GstEngine engine(GstEngine::Output::Capture);
     engine.setLoudness(settings(LoudnessMode::Auto));
     engine.setShuffled(shuffled);
-    const QByteArray heard = playRow(engine, {file(QStringLiteral("plain.ogg")), file(QStringLiteral("album-3-track-6.ogg")),
+    const QByteArray heard = playRow(engine, {file(QStringLiteral("plain.ogg")),
+                                              file(QStringLiteral("album-3-track-6.ogg")),
                                               file(QStringLiteral("album-3-track-1.ogg"))});
     const QList<double> levels = songLevels(heard, {Rate, Rate, Rate});
     QVERIFY2(std::abs(levels[1] - levels[0] - first) < 0.2 && std::abs(levels[2] - levels[0] - second) < 0.2,
