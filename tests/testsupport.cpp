@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QtEndian>
 
+#include <gst/gst.h>
+
 #include <cmath>
 #include <cstdio>
 #include <sys/stat.h>
@@ -113,4 +115,28 @@ UndecodableSong::~UndecodableSong()
 {
     ::unlink(song.constData());
     ::rmdir(folder.constData());
+}
+
+bool runPipeline(const QString &description, const std::function<void(GstElement *)> &prepare)
+{
+    GError *err = nullptr;
+    GstElement *pipeline = gst_parse_launch(description.toUtf8().constData(), &err);
+    if (!pipeline) {
+        qWarning("%s", err ? err->message : "cannot build");
+        g_clear_error(&err);
+        return false;
+    }
+    if (prepare)
+        prepare(pipeline);
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    GstBus *bus = gst_element_get_bus(pipeline);
+    GstMessage *msg =
+        gst_bus_timed_pop_filtered(bus, 30 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    const bool ok = msg && GST_MESSAGE_TYPE(msg) == GST_MESSAGE_EOS;
+    if (msg)
+        gst_message_unref(msg);
+    gst_object_unref(bus);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    return ok;
 }

@@ -4,7 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class PlaylistModel;
+typedef struct _GstElement GstElement;
 
 // Writes a 16-bit mono PCM WAV file holding a sine tone of the given length.
 bool writeWav(const QString &path, double seconds, int frequency = 440);
@@ -18,6 +21,10 @@ bool writeToneWav(const QString &path, int frames, int rate, int frequency, doub
 // A WAV whose samples count up from first, one a frame, so that a capture
 // shows which frame of which song was heard (first + frames stays below 32768).
 bool writeCountingWav(const QString &path, int frames, int rate, int first);
+
+// Runs a GStreamer pipeline given as gst-launch text to its end (after
+// prepare, when given, has seen it); false when it cannot be built or fails.
+bool runPipeline(const QString &description, const std::function<void(GstElement *)> &prepare = {});
 
 // Writes bytes to path, creating or replacing it.
 bool writeBytes(const QString &path, const QByteArray &bytes);

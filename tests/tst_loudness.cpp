@@ -65,32 +65,16 @@ bool encode(const QString &wav, const QByteArray &out, const QString &encoder, c
     const QString description = QStringLiteral("filesrc location=\"%1\" ! wavparse ! audioconvert ! %2 "
                                                "! filesink location=\"%3\"")
                                     .arg(wav, encoder, QFile::decodeName(out));
-    GError *err = nullptr;
-    GstElement *pipeline = gst_parse_launch(description.toUtf8().constData(), &err);
-    if (!pipeline) {
-        qWarning("%s", err ? err->message : "cannot build");
-        g_clear_error(&err);
-        return false;
-    }
-    GstIterator *setters = gst_bin_iterate_all_by_interface(GST_BIN(pipeline), GST_TYPE_TAG_SETTER);
-    GValue item = G_VALUE_INIT;
-    while (gst_iterator_next(setters, &item) == GST_ITERATOR_OK) {
-        tags(GST_TAG_SETTER(g_value_get_object(&item)));
-        g_value_reset(&item);
-    }
-    g_value_unset(&item);
-    gst_iterator_free(setters);
-    gst_element_set_state(pipeline, GST_STATE_PLAYING);
-    GstBus *bus = gst_element_get_bus(pipeline);
-    GstMessage *msg =
-        gst_bus_timed_pop_filtered(bus, 30 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
-    const bool ok = msg && GST_MESSAGE_TYPE(msg) == GST_MESSAGE_EOS;
-    if (msg)
-        gst_message_unref(msg);
-    gst_object_unref(bus);
-    gst_element_set_state(pipeline, GST_STATE_NULL);
-    gst_object_unref(pipeline);
-    return ok;
+    return runPipeline(description, [&tags](GstElement *pipeline) {
+        GstIterator *setters = gst_bin_iterate_all_by_interface(GST_BIN(pipeline), GST_TYPE_TAG_SETTER);
+        GValue item = G_VALUE_INIT;
+        while (gst_iterator_next(setters, &item) == GST_ITERATOR_OK) {
+            tags(GST_TAG_SETTER(g_value_get_object(&item)));
+            g_value_reset(&item);
+        }
+        g_value_unset(&item);
+        gst_iterator_free(setters);
+    });
 }
 
 Tags comments(const QList<QByteArray> &entries)
