@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Starts a program under the current X display and prints how long it took
 // until its first window was mapped, then its resident memory after a hold:
-//   mapwait [--hold SECONDS] PROGRAM [ARGS...]
+//   mapwait [--hold SECONDS] [--quiet] PROGRAM [ARGS...]
+// --quiet also prints when it went quiet: the first moment from which it
+// used under 3 % of a core for a whole second (its CPU time read from
+// /proc every 5 ms), from exec.
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -13,6 +17,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -27,18 +32,75 @@ long rssKiB(pid_t pid, const char *field)
     return -1;
 }
 
+// The child's CPU time so far, in seconds, threads that ended included
+// (in clock ticks: /proc's per-thread nanoseconds lose a thread once it
+// ends); -1 once it is gone.
+double cpuSeconds(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(stat, text))
+        return -1;
+    // After the command's closing parenthesis, utime and stime are the 12th and 13th fields.
+    const size_t close = text.rfind(')');
+    unsigned long long utime = 0;
+    unsigned long long stime = 0;
+    if (close == std::string::npos
+        || std::sscanf(text.c_str() + close + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime,
+                       &stime)
+            != 2)
+        return -1;
+    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+// Milliseconds from start until the child used under 3 % of a core over a
+// whole second; -1 when it never did within limitSeconds.
+double quietAfter(pid_t pid, std::chrono::steady_clock::time_point start, double limitSeconds)
+{
+    struct Sample
+    {
+        double at;
+        double cpu;
+    };
+    std::vector<Sample> samples;
+    for (;;) {
+        const double at = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double cpu = cpuSeconds(pid);
+        if (cpu < 0 || at > limitSeconds + 1)
+            return -1;
+        samples.push_back({at, cpu});
+        // The earliest sample a second or more before this one, whose second was quiet.
+        for (const Sample &s : samples) {
+            if (at - s.at < 1.0)
+                break;
+            const auto end = std::find_if(samples.begin(), samples.end(), [&](const Sample &e) { return e.at >= s.at + 1.0; });
+            if (end != samples.end() && (end->cpu - s.cpu) / (end->at - s.at) < 0.03)
+                return s.at * 1000;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     int first = 1;
     double hold = 0;
-    if (argc > 2 && std::strcmp(argv[1], "--hold") == 0) {
-        hold = std::atof(argv[2]);
-        first = 3;
+    bool quiet = false;
+    for (;;) {
+        if (argc > first + 1 && std::strcmp(argv[first], "--hold") == 0) {
+            hold = std::atof(argv[first + 1]);
+            first += 2;
+        } else if (argc > first && std::strcmp(argv[first], "--quiet") == 0) {
+            quiet = true;
+            first += 1;
+        } else {
+            break;
+        }
     }
     if (first >= argc) {
-        std::fprintf(stderr, "usage: mapwait [--hold SECONDS] PROGRAM [ARGS...]\n");
+        std::fprintf(stderr, "usage: mapwait [--hold SECONDS] [--quiet] PROGRAM [ARGS...]\n");
         return 2;
     }
     xcb_connection_t *c = xcb_connect(nullptr, nullptr);
@@ -66,6 +128,13 @@ int main(int argc, char *argv[])
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     std::printf("map: %.1f ms\n", ms);
     std::printf("rss_at_map: %.1f MiB\n", rssKiB(child, "VmRSS:") / 1024.0);
+    if (quiet) {
+        const double atMap = cpuSeconds(child);
+        std::printf("quiet: %.1f ms\n", quietAfter(child, start, 10));
+        std::printf("cpu_to_map: %.1f ms\n", atMap * 1000);
+        std::printf("cpu_to_quiet_plus_1s: %.1f ms\n", cpuSeconds(child) * 1000);
+    }
+    std::fflush(stdout);
     if (hold > 0) {
         std::this_thread::sleep_for(std::chrono::duration<double>(hold));
         std::printf("rss_after_hold: %.1f MiB\n", rssKiB(child, "VmRSS:") / 1024.0);
