@@ -10,6 +10,7 @@
 #include <ebur128.h>
 
 #include <cmath>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -294,5 +295,7 @@ void LoudnessMeter::measureOne(const QByteArray &path)
     }
     m_cache->insert(key, *gain);
     m_cache->save();
+    // What the decode used goes back to the system, not kept in this thread's arena.
+    malloc_trim(0);
     emit measured(path);
 }
