@@ -19,7 +19,8 @@ namespace {
 
 constexpr double ReferenceLufs = -18.0;
 constexpr double MaxGainDb = 51.0;
-constexpr GstClockTime CancelLook = 100 * GST_MSECOND;
+// How soon a stop, or the end of the program, cuts a measure short.
+constexpr GstClockTime CancelLook = 20 * GST_MSECOND;
 
 // A task pool whose threads are the measure's own and run at the lowest
 // priority. GStreamer's default pool shares its threads with playback,
