@@ -14,10 +14,12 @@ namespace {
 // ReplayGain's reference, in its own terms (89 dB SPL): our gains are to it.
 constexpr double ReplayGainReferenceDb = 89.0;
 
+const char *const GainTagNames[] = {GST_TAG_TRACK_GAIN, GST_TAG_TRACK_PEAK, GST_TAG_ALBUM_GAIN, GST_TAG_ALBUM_PEAK,
+                                     GST_TAG_REFERENCE_LEVEL};
+
 bool isGainTag(const gchar *tag)
 {
-    for (const char *gain :
-         {GST_TAG_TRACK_GAIN, GST_TAG_TRACK_PEAK, GST_TAG_ALBUM_GAIN, GST_TAG_ALBUM_PEAK, GST_TAG_REFERENCE_LEVEL})
+    for (const char *gain : GainTagNames)
         if (g_strcmp0(tag, gain) == 0)
             return true;
     return false;
@@ -35,8 +37,7 @@ GstPadProbeReturn withoutGainTags(GstPadProbeInfo *info)
     if (!any)
         return GST_PAD_PROBE_OK;
     GstTagList *rest = gst_tag_list_copy(list);
-    for (const char *gain :
-         {GST_TAG_TRACK_GAIN, GST_TAG_TRACK_PEAK, GST_TAG_ALBUM_GAIN, GST_TAG_ALBUM_PEAK, GST_TAG_REFERENCE_LEVEL})
+    for (const char *gain : GainTagNames)
         gst_tag_list_remove_tag(rest, gain);
     if (gst_tag_list_is_empty(rest)) {
         gst_tag_list_unref(rest);
