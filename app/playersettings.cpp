@@ -50,15 +50,21 @@ double clamped(const QSettings &settings, const char *key, double value, double 
 } // namespace
 
 PlayerSettings::PlayerSettings()
-    : m_settings(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                             QStringLiteral("musicplayer"), QStringLiteral("musicplayer")))
+    : PlayerSettings(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                                 QStringLiteral("musicplayer"), QStringLiteral("musicplayer")))
 {
-    read();
 }
 
 PlayerSettings::PlayerSettings(const QString &file)
-    : m_settings(std::make_unique<QSettings>(file, QSettings::IniFormat))
+    : PlayerSettings(std::make_unique<QSettings>(file, QSettings::IniFormat))
 {
+}
+
+PlayerSettings::PlayerSettings(std::unique_ptr<QSettings> settings) : m_settings(std::move(settings))
+{
+    m_write.setSingleShot(true);
+    m_write.setInterval(WriteAfterMs);
+    QObject::connect(&m_write, &QTimer::timeout, [this] { flush(); });
     read();
 }
 
@@ -69,9 +75,6 @@ PlayerSettings::~PlayerSettings()
 
 void PlayerSettings::read()
 {
-    m_write.setSingleShot(true);
-    m_write.setInterval(WriteAfterMs);
-    QObject::connect(&m_write, &QTimer::timeout, [this] { flush(); });
     m_loudness.cacheFolder =
         QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/musicplayer");
     const QSettings &s = *m_settings;

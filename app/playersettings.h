@@ -37,6 +37,7 @@ public:
     static constexpr int DefaultVolume = 100;
 
 private:
+    explicit PlayerSettings(std::unique_ptr<QSettings> settings);
     void read();
 
     std::unique_ptr<QSettings> m_settings;

@@ -7,7 +7,6 @@
 // /proc every 5 ms), from exec.
 #include <xcb/xcb.h>
 
-#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -63,19 +62,19 @@ double quietAfter(pid_t pid, std::chrono::steady_clock::time_point start, double
         double cpu;
     };
     std::vector<Sample> samples;
+    size_t from = 0; // the earliest second not yet found busy
     for (;;) {
         const double at = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const double cpu = cpuSeconds(pid);
         if (cpu < 0 || at > limitSeconds + 1)
             return -1;
         samples.push_back({at, cpu});
-        // The earliest sample a second or more before this one, whose second was quiet.
-        for (const Sample &s : samples) {
-            if (at - s.at < 1.0)
-                break;
-            const auto end = std::find_if(samples.begin(), samples.end(), [&](const Sample &e) { return e.at >= s.at + 1.0; });
-            if (end != samples.end() && (end->cpu - s.cpu) / (end->at - s.at) < 0.03)
+        // Each second that has run its course, from the earliest on.
+        while (at - samples[from].at >= 1.0) {
+            const Sample &s = samples[from];
+            if ((cpu - s.cpu) / (at - s.at) < 0.03)
                 return s.at * 1000;
+            ++from;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "playback/coverart.h"
 
-#include "playback/loudnesscache.h"
-
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QSaveFile>
+
+Q_LOGGING_CATEGORY(lcCovers, "musicplayer.covers", QtWarningMsg)
 
 namespace {
 
@@ -19,7 +19,7 @@ constexpr qsizetype MaxCoverBytes = 16 << 20;
 QString keepEmbeddedCover(const QByteArray &bytes, const QString &folder)
 {
     if (bytes.size() > MaxCoverBytes) {
-        qCWarning(lcLoudness) << "embedded picture of" << bytes.size() << "bytes left out: larger than 16 MB";
+        qCWarning(lcCovers) << "embedded picture of" << bytes.size() << "bytes left out: larger than 16 MB";
         return {};
     }
     QBuffer buffer;
@@ -27,7 +27,7 @@ QString keepEmbeddedCover(const QByteArray &bytes, const QString &folder)
     QImageReader reader(&buffer);
     const QByteArray format = reader.format().toLower();
     if (format != "jpeg" && format != "png" && format != "jpg") {
-        qCWarning(lcLoudness) << "embedded picture left out: not a JPEG or PNG picture";
+        qCWarning(lcCovers) << "embedded picture left out: not a JPEG or PNG picture";
         return {};
     }
     if (folder.isEmpty())
@@ -40,7 +40,7 @@ QString keepEmbeddedCover(const QByteArray &bytes, const QString &folder)
     QDir().mkpath(folder);
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-        qCWarning(lcLoudness) << "cannot keep the embedded picture in" << path << out.errorString();
+        qCWarning(lcCovers) << "cannot keep the embedded picture in" << path << out.errorString();
         return {};
     }
     return path;

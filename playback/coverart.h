@@ -2,7 +2,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QLoggingCategory>
 #include <QString>
+
+Q_DECLARE_LOGGING_CATEGORY(lcCovers)
 
 // The pictures the desktop's sound menu shows for a song.
 

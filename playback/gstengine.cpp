@@ -192,8 +192,8 @@ bool GstEngine::Private::ensurePipeline()
         return true;
     if (!startGStreamer())
         return false;
-    if (loudnessCache)
-        loudnessCache->load(); // so the first song can play at its measured gain
+    if (meter)
+        loudnessCache->load(); // read by the meter's thread; the first song waits for it
     playbin = gst_element_factory_make("playbin", nullptr);
     if (!playbin)
         return false;

@@ -12,7 +12,6 @@
 #include <QString>
 
 #include <memory>
-#include <optional>
 
 // Plays one audio file at a time through a GStreamer playbin restricted to
 // audio, and the songs that follow it with no gap. GStreamer is started on
@@ -73,12 +72,9 @@ public:
     // How loud each song plays (loudness.h); off until set. Set it before
     // the first play: the pipeline is made with it.
     void setLoudness(const LoudnessSettings &settings);
-    LoudnessSettings loudness() const;
     // Songs play in a random order (Random Play, Intro Play): auto mode
     // takes each track's own gain then. Holds from the next song's first sample.
     void setShuffled(bool shuffled);
-    // The gain the song whose sound passed last plays at; none before any.
-    std::optional<GainChoice> playingGain() const;
 
     // With Output::Capture: the samples played so far (16-bit mono, native
     // order) and their rate; empty otherwise.

@@ -97,7 +97,6 @@ struct GstEngine::Private
     std::deque<SongGain> gainsAhead;  // under lock: a song's for each uri given, until its sound begins
     SongGain streamGain;              // the gain stage's thread: the song whose sound passes now
     bool gainDue = false;             // the gain stage's thread: its first sample is next
-    std::optional<GainChoice> applied; // under lock: what the song that passed last plays at
 
     GstElement *makeGainStage();
     static GstPadProbeReturn onGainData(GstPad *pad, GstPadProbeInfo *info, gpointer self);

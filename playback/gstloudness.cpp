@@ -69,20 +69,9 @@ void GstEngine::setLoudness(const LoudnessSettings &settings)
     }
 }
 
-LoudnessSettings GstEngine::loudness() const
-{
-    return d->loudness;
-}
-
 void GstEngine::setShuffled(bool shuffled)
 {
     d->shuffled = shuffled;
-}
-
-std::optional<GainChoice> GstEngine::playingGain() const
-{
-    Locked locked(d->lock);
-    return d->applied;
 }
 
 GstElement *GstEngine::Private::makeGainStage()
@@ -146,8 +135,6 @@ void GstEngine::Private::applyGain()
     gst_pad_send_event(gainSink, gst_event_new_tag(list));
     qCDebug(lcLoudness) << streamGain.key.path << "plays at" << choice.gainDb << "dB, peak" << choice.peak
                         << "source" << int(choice.source);
-    Locked locked(lock);
-    applied = choice;
 }
 
 GstEngine::Private::SongGain GstEngine::Private::gainOf(const SongFile &song, const QByteArray &path) const

@@ -47,7 +47,6 @@ struct GainChoice
     double gainDb = 0;
     double peak = 1; // 1 where unknown: a gain above 0 dB is then held at 0
     Source source = Source::Fallback;
-    bool operator==(const GainChoice &) const = default;
 };
 
 // The gain a song plays at: its tags by the mode (a song with only one of

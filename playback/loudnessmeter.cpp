@@ -201,7 +201,7 @@ std::optional<MeasuredGain> measureLoudness(const QByteArray &uri, const std::at
 }
 
 LoudnessMeter::LoudnessMeter(std::shared_ptr<LoudnessCache> cache, QObject *parent)
-    : QObject(parent), m_cache(std::move(cache))
+    : QObject(parent), m_cache(std::move(cache)), m_thread([this] { run(); })
 {
 }
 
@@ -229,8 +229,6 @@ void LoudnessMeter::measure(const QList<QByteArray> &paths)
             else
                 m_cancel = true;
         }
-        if (!m_thread.joinable())
-            m_thread = std::thread([this] { run(); });
     }
     m_wake.notify_all();
 }
@@ -245,8 +243,9 @@ void LoudnessMeter::stop()
 
 void LoudnessMeter::run()
 {
-    lowerThisThread();
+    // At full priority: the first song waits for what the cache holds.
     m_cache->load();
+    lowerThisThread();
     std::unique_lock locked(m_lock);
     for (;;) {
         m_wake.wait(locked, [this] { return m_quit || !m_wanted.isEmpty(); });

@@ -24,7 +24,8 @@ std::optional<MeasuredGain> measureLoudness(const QByteArray &uri, const std::at
 
 // Measures the songs that have no gain tag and no measure in the cache,
 // one at a time, on a thread of its own at the lowest priority, and keeps
-// what it finds in the cache. GStreamer must have started.
+// what it finds in the cache. That thread reads the cache first, as soon
+// as the meter is made.
 class LoudnessMeter : public QObject
 {
     Q_OBJECT
@@ -54,5 +55,5 @@ private:
     QList<QByteArray> m_settled; // tagged or not measurable, as "path size modified"
     bool m_quit = false;
     std::atomic<bool> m_cancel{false};
-    std::thread m_thread;
+    std::thread m_thread; // last: started once the rest is made
 };
