@@ -7,9 +7,9 @@
 namespace {
 // Past the change, so that a timer firing on time never finds the old value.
 constexpr int MarginMs = 15;
-// A short song's handle moves every few milliseconds; it need not be
-// followed more often than the eye can tell.
-constexpr double ShortestPixelStep = 0.25;
+// A short song's handle moves every few milliseconds; followed twice a
+// second it still glides, and each repaint wakes the program and the X server.
+constexpr double ShortestPixelStep = 0.5;
 } // namespace
 
 QString clockText(double seconds)

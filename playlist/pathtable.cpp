@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "playlist/pathtable.h"
 
-PathTable::PathTable() : m_slots(Capacity) {}
-
 QByteArray PathTable::at(int p) const
 {
     return isSet(p) ? *m_slots[p] : QByteArray();
@@ -10,11 +8,14 @@ QByteArray PathTable::at(int p) const
 
 bool PathTable::isSet(int p) const
 {
-    return hasSlot(p) && m_slots[p].has_value();
+    return hasSlot(p) && std::size_t(p) < m_slots.size() && m_slots[p].has_value();
 }
 
 void PathTable::set(int p, QByteArray path)
 {
-    if (hasSlot(p))
-        m_slots[p] = std::move(path);
+    if (!hasSlot(p))
+        return;
+    if (std::size_t(p) >= m_slots.size())
+        m_slots.resize(std::size_t(p) + 1);
+    m_slots[p] = std::move(path);
 }

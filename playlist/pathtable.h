@@ -8,13 +8,12 @@
 
 // The playlist's path table: slot p holds the full path of list position p,
 // as the exact bytes of the file system. A reload overwrites slots 0..n-1 and
-// leaves the rest as they were.
+// leaves the rest as they were. Slots are made as they are first set, so a
+// short list does not hold room for the longest.
 class PathTable
 {
 public:
     static constexpr int Capacity = 10001;
-
-    PathTable();
 
     static bool hasSlot(int p) { return p >= 0 && p < Capacity; }
     // Empty when the slot holds nothing or p is no slot.

@@ -35,10 +35,10 @@ private slots:
         QTest::newRow("next second first") << 10.2 << 240.0 << 150 << 815;
         QTest::newRow("right after a second") << 10.0 << 240.0 << 150 << 1015;
         // A short song on a wide bar: the handle moves first.
-        QTest::newRow("next pixel first") << 10.2 << 30.0 << 40 << 315;
-        // ...but is followed four times a second at most.
-        QTest::newRow("pixels every 10 ms") << 10.05 << 30.0 << 3000 << 265;
-        QTest::newRow("clock before the quarter") << 10.9 << 30.0 << 3000 << 115;
+        QTest::newRow("next pixel first") << 10.2 << 109.0 << 10 << 715;
+        // ...but is followed twice a second at most.
+        QTest::newRow("pixels every 10 ms") << 10.05 << 30.0 << 3000 << 515;
+        QTest::newRow("clock before the half") << 10.9 << 30.0 << 3000 << 115;
         QTest::newRow("no length yet") << 3.5 << 0.0 << 150 << 515;
         QTest::newRow("no bar shown") << 3.5 << 240.0 << 0 << 515;
         QTest::newRow("before the start") << -0.2 << 240.0 << 150 << 1015;
