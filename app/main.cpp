@@ -7,6 +7,7 @@
 #include "app/programfolder.h"
 #include "app/singleinstance.h"
 #include "app/translations.h"
+#include "playback/gstpluginset.h"
 #include "playback/mediaplayer.h"
 #include "ui/appicon.h"
 #include "ui/apptitle.h"
@@ -45,6 +46,8 @@ std::unique_ptr<MediaPlayer> mediaPlayer(PlayerSettings &settings)
 
 int main(int argc, char *argv[])
 {
+    // First, while this is the only thread.
+    choosePluginSet();
     QCoreApplication::setApplicationName(QStringLiteral("musicplayer"));
     QCoreApplication::setApplicationVersion(QStringLiteral(MUSICPLAYER_VERSION));
     // Before any window, so --help and a wrong option need no display.

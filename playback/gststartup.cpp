@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "playback/gststartup.h"
 
+#include "playback/gstpluginset.h"
+
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
@@ -16,6 +18,7 @@
 #include <utility>
 #include <vector>
 #include <malloc.h>
+#include <time.h>
 
 Q_LOGGING_CATEGORY(lcEngine, "musicplayer.engine", QtWarningMsg)
 
@@ -139,6 +142,42 @@ void pruneRegistry()
     malloc_trim(0); // what the registry gave back goes back to the system
 }
 
+// The files of the registry's plugins, and the folders they are in.
+void pluginFiles(std::vector<QByteArray> *files, std::vector<QByteArray> *folders)
+{
+    GList *plugins = gst_registry_get_plugin_list(gst_registry_get());
+    for (GList *l = plugins; l; l = l->next) {
+        const QByteArray file = gst_plugin_get_filename(GST_PLUGIN(l->data));
+        if (file.isEmpty())
+            continue; // built in
+        if (files)
+            files->push_back(file);
+        if (folders)
+            folders->push_back(file.left(file.lastIndexOf('/')));
+    }
+    gst_plugin_list_free(plugins);
+}
+
+// When GStreamer begins to read the plugin folders, as their change times
+// count it: a file system stamps them from a clock a few ticks behind.
+qint64 readingStarts()
+{
+    constexpr qint64 CoarseClockNs = 1000000000;
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec - CoarseClockNs;
+}
+
+// The plugins kept, for the next start to read alone.
+void keepPluginSet(std::vector<QByteArray> folders, qint64 readAt)
+{
+    std::vector<QByteArray> kept;
+    pluginFiles(&kept, nullptr);
+    // GStreamer reads the user's own plugins too, from a folder that may come later.
+    folders.push_back(QByteArray(g_get_user_data_dir()) + "/gstreamer-1.0/plugins");
+    writePluginSet(kept, folders, readAt);
+}
+
 // PulseAudio applies the volume in its server, so a long buffer there holds
 // no change back, and fed in 100 ms pieces instead of 10 ms ones the player
 // wakes about a third less often. Other sinks keep their own timing: their
@@ -198,13 +237,20 @@ bool startGStreamer()
     static bool started = false;
     std::call_once(once, [] {
         GError *err = nullptr;
+        const qint64 readAt = readingStarts();
         started = gst_init_check(nullptr, nullptr, &err);
         if (!started) {
             qCWarning(lcEngine) << "GStreamer did not start:" << (err ? err->message : "no reason given");
             g_clear_error(&err);
             return;
         }
+        const bool makeSet = pluginSetUse() == PluginSetUse::ToBeWritten;
+        std::vector<QByteArray> folders;
+        if (makeSet)
+            pluginFiles(nullptr, &folders);
         pruneRegistry();
+        if (makeSet)
+            keepPluginSet(std::move(folders), readAt);
         steerRanks();
     });
     return started;

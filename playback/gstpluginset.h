@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QByteArray>
+#include <QProcessEnvironment>
+
+#include <vector>
+
+// GStreamer's registry names every plugin on the machine, and reading it
+// makes an object for each of their thousand features, most of which this
+// player drops again (see startGStreamer). The player keeps a plugin set of
+// its own instead: a folder of links to the plugins it uses, with a registry
+// of those alone, under its cache folder. A stamp beside it says what the
+// plugin folders looked like when it was made; an install, an update or a
+// removal there changes that, and the next start reads the whole registry
+// once more and makes the set anew. GStreamer itself notices a plugin in the
+// set that changed, as it does for any plugin.
+enum class PluginSetUse {
+    None,        // GStreamer as the environment has it
+    Own,         // the set, named to GStreamer
+    ToBeWritten, // the whole registry this time; the set is made from it
+};
+
+// Called first thing in main(), before any thread starts: gst_init reads the
+// set's place from the environment. Leaves GStreamer as it is when the
+// user's environment already names its plugins or its registry.
+void choosePluginSet();
+PluginSetUse pluginSetUse();
+
+// For a program this one starts: the environment without what
+// choosePluginSet() put in it.
+QProcessEnvironment environmentForChildren();
+
+// Made by startGStreamer() once it knows what the player uses: links to
+// those plugins' files, and the state of every folder plugins came from.
+// readAt (ns since the epoch) is when GStreamer began to read the folders.
+void writePluginSet(const std::vector<QByteArray> &pluginFiles, const std::vector<QByteArray> &pluginFolders,
+                    qint64 readAt);
+
+namespace pluginset {
+// <cache>/musicplayer/gstreamer
+QByteArray cacheFolder();
+// The set folder the stamp in cache names, while the plugin folders are as
+// the stamp says; empty otherwise.
+QByteArray freshSet(const QByteArray &cache);
+// A new set in cache, named by a new stamp; older sets go. The set's folder,
+// or empty when it was not made: a plugin folder changed at readAt or
+// after, or the files could not be written (the old stamp then still holds).
+QByteArray writeSet(const QByteArray &cache, const std::vector<QByteArray> &pluginFiles,
+                    const std::vector<QByteArray> &pluginFolders, qint64 readAt);
+// Where GStreamer keeps the registry of a set.
+QByteArray registryOf(const QByteArray &set);
+} // namespace pluginset
