@@ -16,9 +16,9 @@ of the rounds for each figure, as "player figure: value unit":
                     under 3 % of a core for a whole second
   first_sound       Return on the first entry, a second after the window
                     shows, to the new PulseAudio stream appearing
-  first_sound_cold  the same with no GStreamer registry (the first start
-                    after an install or a GStreamer update); the registry is
-                    rebuilt in the second before Return
+  first_sound_cold  the same with no GStreamer registry and no plugin set of
+                    the player's own (the first start after an install); the
+                    registry is rebuilt in the second before Return
   exec_to_stream    (Audacious, started with -p SONG) exec to its stream
   rss, pss          resident and proportional memory 2 s into the MP3
                     (/proc/PID/smaps_rollup)
@@ -118,7 +118,9 @@ def run_player(program, env, fresh_registry, work):
     address, bus = own_bus()
     env = dict(env, DBUS_SESSION_BUS_ADDRESS=address)
     if fresh_registry:
-        env['GST_REGISTRY_1_0'] = os.path.join(work, 'fresh-%d.bin' % time.monotonic_ns())
+        # As after an install: neither GStreamer's registry nor the player's plugin set.
+        for made in ('gstreamer-1.0', os.path.join('musicplayer', 'gstreamer')):
+            shutil.rmtree(os.path.join(env['XDG_CACHE_HOME'], made), ignore_errors=True)
     watch = StreamWatch(env)
     keys = subprocess.Popen(['xdotool', '-'], stdin=subprocess.PIPE, text=True, env=env, stderr=subprocess.DEVNULL)
     p = subprocess.Popen([program], cwd=os.path.dirname(program), env=env,
@@ -251,6 +253,8 @@ def main():
             keep('musicplayer', start_figures(mapwait, [program], env))
             keep('musicplayer', run_player(program, env, False, work))
             keep('musicplayer', run_player(program, env, True, work))
+            # Not counted: the start after that makes the plugin set's registry.
+            start_figures(mapwait, [program], env)
             if audacious:
                 keep('audacious', start_figures(mapwait, ['audacious'], env))
                 keep('audacious', run_audacious(os.path.abspath(song), env))

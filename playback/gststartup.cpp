@@ -179,10 +179,11 @@ void keepPluginSet(std::vector<QByteArray> folders, qint64 readAt)
 }
 
 // PulseAudio applies the volume in its server, so a long buffer there holds
-// no change back, and fed in 100 ms pieces instead of 10 ms ones the player
-// wakes about a third less often. Other sinks keep their own timing: their
-// volume is applied before the buffer.
-constexpr gint64 PulseBufferUs = 1000000;
+// no change back. It asks for more sound when about half of the buffer has
+// played, and each time the player wakes a handful of times: with two
+// seconds it asks about once a second. Fed in 100 ms pieces, not 10 ms ones.
+// Other sinks keep their own timing: their volume is applied before the buffer.
+constexpr gint64 PulseBufferUs = 2000000;
 constexpr gint64 PulseLatencyUs = 100000;
 
 bool isFactory(GstElement *element, const char *name)
