@@ -22,8 +22,10 @@ namespace {
 constexpr const char *PluginPathVariable = "GST_PLUGIN_SYSTEM_PATH_1_0";
 constexpr const char *RegistryVariable = "GST_REGISTRY_1_0";
 // What the user may have set to choose GStreamer's plugins or registry.
-constexpr const char *UsersVariables[] = {"GST_PLUGIN_SYSTEM_PATH_1_0", "GST_PLUGIN_SYSTEM_PATH", "GST_PLUGIN_PATH_1_0",
-                                          "GST_PLUGIN_PATH", "GST_REGISTRY_1_0", "GST_REGISTRY", "GST_REGISTRY_DISABLE"};
+constexpr const char *UsersVariables[] = {
+    "GST_PLUGIN_SYSTEM_PATH_1_0", "GST_PLUGIN_SYSTEM_PATH", "GST_PLUGIN_PATH_1_0", "GST_PLUGIN_PATH",
+    "GST_REGISTRY_1_0",           "GST_REGISTRY",           "GST_REGISTRY_DISABLE",
+};
 const QByteArray StampHeader("musicplayer plugin set 1");
 constexpr qint64 LongestStamp = 1 << 20;
 

@@ -20,8 +20,8 @@ int main()
     std::printf("children see the set %s\n",
                 environmentForChildren().contains(QStringLiteral("GST_PLUGIN_SYSTEM_PATH_1_0")) ? "yes" : "no");
     std::set<std::string> features;
-    GList *all = gst_registry_feature_filter(gst_registry_get(), [](GstPluginFeature *, gpointer) -> gboolean { return TRUE; },
-                                             FALSE, nullptr);
+    auto any = [](GstPluginFeature *, gpointer) -> gboolean { return TRUE; };
+    GList *all = gst_registry_feature_filter(gst_registry_get(), any, FALSE, nullptr);
     for (GList *l = all; l; l = l->next)
         features.insert(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(l->data)));
     gst_plugin_feature_list_free(all);

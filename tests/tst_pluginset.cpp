@@ -171,8 +171,8 @@ private slots:
     {
         QVERIFY(QDir().mkpath(m_userPlugins));
         touchFile(m_userPlugins + "/libgsta.so");
-        const QByteArray set = pluginset::writeSet(
-            m_cache, {bytes(m_userPlugins + "/libgsta.so"), bytes(m_plugins + "/libgsta.so")}, {bytes(m_plugins)}, Later);
+        const std::vector<QByteArray> files{bytes(m_userPlugins + "/libgsta.so"), bytes(m_plugins + "/libgsta.so")};
+        const QByteArray set = pluginset::writeSet(m_cache, files, {bytes(m_plugins)}, Later);
         QCOMPARE(QFileInfo(QFile::decodeName(set + "/libgsta.so")).symLinkTarget(), m_userPlugins + "/libgsta.so");
     }
 
@@ -189,7 +189,8 @@ private slots:
         // GStreamer's own registry of this machine, if there is one, saves reading every plugin.
         const QString registry = QStringLiteral("/gstreamer-1.0/registry.%1.bin").arg(QSysInfo::buildCpuArchitecture());
         QVERIFY(QDir().mkpath(cache + QStringLiteral("/gstreamer-1.0")));
-        QFile::copy(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + registry, cache + registry);
+        const QString machines = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + registry;
+        QFile::copy(machines, cache + registry);
 
         const Probe first = probe(environment);
         QCOMPARE(first.use, QStringLiteral("written"));
