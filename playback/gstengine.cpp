@@ -300,6 +300,7 @@ void GstEngine::play()
         return;
     }
     d->resetOpening();
+    d->retriedWithLater = false;
     {
         Locked locked(d->lock);
         d->timeline.open();

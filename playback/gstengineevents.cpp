@@ -234,11 +234,41 @@ void GstEngine::Private::failWhenPlayedOut(GstMessage *message, qint64 before)
         reportError(message);
 }
 
+// A song that found no decoder may want one of the plugins read in only
+// when wanted: read, it starts again from its beginning.
+bool GstEngine::Private::retryWithLaterPlugins(const GError *err)
+{
+    // A song read ahead was told apart from the one playing before it arrived.
+    const bool wanted = missingAudioDecoder || missingOtherDecoder
+        || g_error_matches(err, GST_CORE_ERROR, GST_CORE_ERROR_MISSING_PLUGIN)
+        || g_error_matches(err, GST_STREAM_ERROR, GST_STREAM_ERROR_CODEC_NOT_FOUND);
+    if (!wanted || retriedWithLater || !loadLaterPlugins())
+        return false;
+    QString reason;
+    auto song = std::make_shared<SongFile>(SongFile::open(file, &reason));
+    if (!song->isOpen())
+        return false;
+    resetPipeline(GST_STATE_NULL);
+    resetOpening();
+    retriedWithLater = true;
+    {
+        Locked locked(lock);
+        timeline.reopen(); // what follows it stays as it was told
+    }
+    openSong(song);
+    return true;
+}
+
 void GstEngine::Private::reportError(GstMessage *message)
 {
     GError *err = nullptr;
     gchar *debug = nullptr;
     gst_message_parse_error(message, &err, &debug);
+    if (retryWithLaterPlugins(err)) {
+        g_clear_error(&err);
+        g_free(debug);
+        return;
+    }
     if (err)
         qCInfo(lcEngine).noquote() << "error in" << QString::fromLocal8Bit(file) << "from"
                                    << GST_OBJECT_NAME(GST_MESSAGE_SRC(message)) << ": domain"

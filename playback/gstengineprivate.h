@@ -52,6 +52,7 @@ struct GstEngine::Private
     // What this opening found no decoder for: audio, or only something else.
     bool missingAudioDecoder = false;
     bool missingOtherDecoder = false;
+    bool retriedWithLater = false; // this song, once more with the plugins read in when wanted
     bool openingSampleSeen = false; // the opened file's own first sample is no song change
     bool silentFallback = false;    // the automatic output found no device: a new one is tried next time
     QMap<QString, QString> tags;
@@ -138,6 +139,7 @@ struct GstEngine::Private
     static int onBusMessage(GstBus *bus, GstMessage *message, gpointer self);
     void onEndOfStream();
     void onError(GstMessage *message);
+    bool retryWithLaterPlugins(const GError *err);
     // Tells the failure once the playing song's end has played (before: the
     // sink's position at the last look, -1 for none).
     void failWhenPlayedOut(GstMessage *message, qint64 before);

@@ -30,6 +30,8 @@ const QByteArray StampHeader("musicplayer plugin set 1");
 constexpr qint64 LongestStamp = 1 << 20;
 
 PluginSetUse chosenUse = PluginSetUse::None;
+QByteArray chosenSet;
+std::vector<QByteArray> chosenLaterTypes;
 
 QByteArray stampOf(const QByteArray &cache)
 {
@@ -62,16 +64,15 @@ void removeOtherSets(const QByteArray &cache, const QByteArray &keep)
     const QDir dir(QFile::decodeName(cache));
     const QString kept = QFile::decodeName(fileName(keep));
     for (const QString &name : dir.entryList({QStringLiteral("plugins-*")}, QDir::Dirs | QDir::Files | QDir::Hidden)) {
-        if (name == kept || name == kept + QStringLiteral(".registry"))
+        if (name == kept || name == kept + QStringLiteral(".registry") || name == kept + QStringLiteral(".later"))
             continue;
         QFileInfo(dir.filePath(name)).isDir() ? QDir(dir.filePath(name)).removeRecursively()
                                               : QFile::remove(dir.filePath(name));
     }
 }
 
-bool linkPlugins(const QByteArray &set, const std::vector<QByteArray> &pluginFiles)
+bool linkPlugins(const QByteArray &set, const std::vector<QByteArray> &pluginFiles, std::set<QByteArray> &names)
 {
-    std::set<QByteArray> names;
     for (const QByteArray &file : pluginFiles) {
         const QByteArray name = fileName(file);
         // Two files of one name are one plugin to GStreamer; the first is the one it used.
@@ -100,6 +101,22 @@ QByteArray registryOf(const QByteArray &set)
     return set + ".registry";
 }
 
+QByteArray laterFolderOf(const QByteArray &set)
+{
+    return set + ".later";
+}
+
+std::vector<QByteArray> laterTypesIn(const QByteArray &cache)
+{
+    std::vector<QByteArray> types;
+    QFile stamp(QFile::decodeName(stampOf(cache)));
+    if (stamp.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : stamp.read(LongestStamp).split('\n'))
+            if (line.startsWith("later\t"))
+                types.push_back(QByteArray::fromPercentEncoding(line.mid(6)));
+    return types;
+}
+
 QByteArray freshSet(const QByteArray &cache)
 {
     QFile stamp(QFile::decodeName(stampOf(cache)));
@@ -112,7 +129,7 @@ QByteArray freshSet(const QByteArray &cache)
     if (fileName(set) != lines[1].mid(4) || !isFolder(set))
         return {};
     for (qsizetype i = 2; i < lines.size(); ++i) {
-        if (lines[i].isEmpty())
+        if (lines[i].isEmpty() || lines[i].startsWith("later\t"))
             continue;
         const QList<QByteArray> fields = lines[i].split('\t');
         if (fields.size() != 3 || fields[0] != "folder")
@@ -123,8 +140,8 @@ QByteArray freshSet(const QByteArray &cache)
     return set;
 }
 
-QByteArray writeSet(const QByteArray &cache, const std::vector<QByteArray> &pluginFiles,
-                    const std::vector<QByteArray> &pluginFolders, qint64 readAt)
+QByteArray writeSet(const QByteArray &cache, const PluginFiles &files, const std::vector<QByteArray> &pluginFolders,
+                    qint64 readAt)
 {
     QByteArray text = StampHeader + '\n';
     QByteArray folders;
@@ -144,9 +161,15 @@ QByteArray writeSet(const QByteArray &cache, const std::vector<QByteArray> &plug
     }
     QSaveFile stamp(QFile::decodeName(stampOf(cache)));
     text += "set\t" + fileName(set) + '\n' + folders;
-    if (!linkPlugins(set, pluginFiles) || !stamp.open(QIODevice::WriteOnly) || stamp.write(text) != text.size()
-        || !stamp.commit()) {
+    for (const QByteArray &type : std::set<QByteArray>(files.laterTypes.begin(), files.laterTypes.end()))
+        text += "later\t" + type.toPercentEncoding("/") + '\n';
+    std::set<QByteArray> names;
+    const QByteArray later = laterFolderOf(set);
+    const bool linked = linkPlugins(set, files.atStart, names)
+        && (files.later.empty() || (QDir().mkdir(QFile::decodeName(later)) && linkPlugins(later, files.later, names)));
+    if (!linked || !stamp.open(QIODevice::WriteOnly) || stamp.write(text) != text.size() || !stamp.commit()) {
         QDir(QFile::decodeName(set)).removeRecursively();
+        QDir(QFile::decodeName(later)).removeRecursively();
         return {};
     }
     removeOtherSets(cache, set);
@@ -170,6 +193,8 @@ void choosePluginSet()
     ::setenv(PluginPathVariable, set.constData(), 1);
     ::setenv(RegistryVariable, pluginset::registryOf(set).constData(), 1);
     chosenUse = PluginSetUse::Own;
+    chosenSet = set;
+    chosenLaterTypes = pluginset::laterTypesIn(cache);
 }
 
 PluginSetUse pluginSetUse()
@@ -187,9 +212,20 @@ QProcessEnvironment environmentForChildren()
     return environment;
 }
 
-void writePluginSet(const std::vector<QByteArray> &pluginFiles, const std::vector<QByteArray> &pluginFolders,
-                    qint64 readAt)
+void writePluginSet(const PluginFiles &files, const std::vector<QByteArray> &pluginFolders, qint64 readAt)
 {
     if (chosenUse == PluginSetUse::ToBeWritten)
-        pluginset::writeSet(pluginset::cacheFolder(), pluginFiles, pluginFolders, readAt);
+        pluginset::writeSet(pluginset::cacheFolder(), files, pluginFolders, readAt);
+}
+
+QByteArray laterPluginFolder()
+{
+    if (chosenUse != PluginSetUse::Own || !isFolder(pluginset::laterFolderOf(chosenSet)))
+        return {};
+    return pluginset::laterFolderOf(chosenSet);
+}
+
+const std::vector<QByteArray> &laterMediaTypes()
+{
+    return chosenLaterTypes;
 }

@@ -31,11 +31,24 @@ PluginSetUse pluginSetUse();
 // choosePluginSet() put in it.
 QProcessEnvironment environmentForChildren();
 
+// The files of the plugins the player uses: those read at the start, and
+// those read when a song first wants them, with the media types they take.
+struct PluginFiles
+{
+    std::vector<QByteArray> atStart;
+    std::vector<QByteArray> later;
+    std::vector<QByteArray> laterTypes;
+};
+
 // Made by startGStreamer() once it knows what the player uses: links to
 // those plugins' files, and the state of every folder plugins came from.
 // readAt (ns since the epoch) is when GStreamer began to read the folders.
-void writePluginSet(const std::vector<QByteArray> &pluginFiles, const std::vector<QByteArray> &pluginFolders,
-                    qint64 readAt);
+void writePluginSet(const PluginFiles &files, const std::vector<QByteArray> &pluginFolders, qint64 readAt);
+
+// With the set in use: the folder of the plugins read when wanted, and what
+// they take. Empty otherwise.
+QByteArray laterPluginFolder();
+const std::vector<QByteArray> &laterMediaTypes();
 
 namespace pluginset {
 // <cache>/musicplayer/gstreamer
@@ -43,11 +56,14 @@ QByteArray cacheFolder();
 // The set folder the stamp in cache names, while the plugin folders are as
 // the stamp says; empty otherwise.
 QByteArray freshSet(const QByteArray &cache);
+// The media types the stamp in cache says the later plugins take.
+std::vector<QByteArray> laterTypesIn(const QByteArray &cache);
 // A new set in cache, named by a new stamp; older sets go. The set's folder,
 // or empty when it was not made: a plugin folder changed at readAt or
 // after, or the files could not be written (the old stamp then still holds).
-QByteArray writeSet(const QByteArray &cache, const std::vector<QByteArray> &pluginFiles,
-                    const std::vector<QByteArray> &pluginFolders, qint64 readAt);
-// Where GStreamer keeps the registry of a set.
+QByteArray writeSet(const QByteArray &cache, const PluginFiles &files, const std::vector<QByteArray> &pluginFolders,
+                    qint64 readAt);
+// Where GStreamer keeps the registry of a set, and the set's later plugins.
 QByteArray registryOf(const QByteArray &set);
+QByteArray laterFolderOf(const QByteArray &set);
 } // namespace pluginset

@@ -109,10 +109,11 @@ void removeFeatures(GstRegistry *registry, GType type, Keep keep)
 // finders, then its video decoders). Only what an audio player can use
 // stays: the elements above, and the type finders of what they take. The
 // registry file on disk is not changed.
-void pruneRegistry()
+void pruneRegistry(const std::vector<std::string> &laterTypes)
 {
     GstRegistry *registry = gst_registry_get();
-    std::set<std::string> taken;
+    // What plugins read in later take is told by its type finder now.
+    std::set<std::string> taken(laterTypes.begin(), laterTypes.end());
     removeFeatures(registry, GST_TYPE_ELEMENT_FACTORY, [&taken](GstPluginFeature *feature) {
         std::vector<std::string> kinds = sinkKinds(GST_ELEMENT_FACTORY(feature));
         if (!playerNeeds(GST_ELEMENT_FACTORY(feature), kinds))
@@ -142,17 +143,21 @@ void pruneRegistry()
     malloc_trim(0); // what the registry gave back goes back to the system
 }
 
+// libav's plugin holds some seven hundred elements, nearly all of them
+// video, and reading them into the registry costs more memory than all the
+// other plugins together. It is read in when a song first wants it.
+bool readLater(GstPlugin *plugin)
+{
+    return g_strcmp0(gst_plugin_get_name(plugin), "libav") == 0;
+}
+
 // The files of the registry's plugins, and the folders they are in.
-void pluginFiles(std::vector<QByteArray> *files, std::vector<QByteArray> *folders)
+void pluginFolders(std::vector<QByteArray> *folders)
 {
     GList *plugins = gst_registry_get_plugin_list(gst_registry_get());
     for (GList *l = plugins; l; l = l->next) {
         const QByteArray file = gst_plugin_get_filename(GST_PLUGIN(l->data));
-        if (file.isEmpty())
-            continue; // built in
-        if (files)
-            files->push_back(file);
-        if (folders)
+        if (!file.isEmpty()) // else built in
             folders->push_back(file.left(file.lastIndexOf('/')));
     }
     gst_plugin_list_free(plugins);
@@ -168,14 +173,42 @@ qint64 readingStarts()
     return qint64(now.tv_sec) * 1000000000 + now.tv_nsec - CoarseClockNs;
 }
 
-// The plugins kept, for the next start to read alone.
+// The plugins kept, for the next start to read alone: those read at the
+// start, those read when wanted, and the media types the latter take.
 void keepPluginSet(std::vector<QByteArray> folders, qint64 readAt)
 {
-    std::vector<QByteArray> kept;
-    pluginFiles(&kept, nullptr);
+    PluginFiles kept;
+    GstRegistry *registry = gst_registry_get();
+    GList *plugins = gst_registry_get_plugin_list(registry);
+    for (GList *l = plugins; l; l = l->next) {
+        auto *plugin = GST_PLUGIN(l->data);
+        const QByteArray file = gst_plugin_get_filename(plugin);
+        if (file.isEmpty())
+            continue; // built in
+        if (!readLater(plugin)) {
+            kept.atStart.push_back(file);
+            continue;
+        }
+        kept.later.push_back(file);
+        GList *features = gst_registry_get_feature_list_by_plugin(registry, gst_plugin_get_name(plugin));
+        for (GList *f = features; f; f = f->next)
+            if (GST_IS_ELEMENT_FACTORY(f->data))
+                for (const std::string &kind : sinkKinds(GST_ELEMENT_FACTORY(f->data)))
+                    kept.laterTypes.push_back(QByteArray::fromStdString(kind));
+        gst_plugin_feature_list_free(features);
+    }
+    gst_plugin_list_free(plugins);
     // GStreamer reads the user's own plugins too, from a folder that may come later.
     folders.push_back(QByteArray(g_get_user_data_dir()) + "/gstreamer-1.0/plugins");
     writePluginSet(kept, folders, readAt);
+}
+
+std::vector<std::string> laterTypeNames()
+{
+    std::vector<std::string> types;
+    for (const QByteArray &type : laterMediaTypes())
+        types.push_back(type.toStdString());
+    return types;
 }
 
 // PulseAudio applies the volume in its server, so a long buffer there holds
@@ -248,13 +281,30 @@ bool startGStreamer()
         const bool makeSet = pluginSetUse() == PluginSetUse::ToBeWritten;
         std::vector<QByteArray> folders;
         if (makeSet)
-            pluginFiles(nullptr, &folders);
-        pruneRegistry();
+            pluginFolders(&folders);
+        pruneRegistry(laterTypeNames());
         if (makeSet)
             keepPluginSet(std::move(folders), readAt);
         steerRanks();
     });
     return started;
+}
+
+bool loadLaterPlugins()
+{
+    static std::mutex lock;
+    static bool loaded = false;
+    const QByteArray folder = laterPluginFolder();
+    if (folder.isEmpty() || !startGStreamer())
+        return false;
+    std::lock_guard guard(lock);
+    if (!loaded) {
+        qCInfo(lcEngine) << "reading the plugins left out of the start";
+        gst_registry_scan_path(gst_registry_get(), folder.constData());
+        pruneRegistry(laterTypeNames());
+        loaded = true;
+    }
+    return true;
 }
 
 void warmUpGStreamer()

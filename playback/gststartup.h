@@ -17,6 +17,11 @@ Q_DECLARE_LOGGING_CATEGORY(lcEngine)
 // comes first; the other waits for it. False when GStreamer cannot start.
 bool startGStreamer();
 
+// The plugins left out of the start (see readLater()), read into the
+// registry when a song wants what they hold: true when they are there now,
+// read by this call or an earlier one. False when none were left out.
+bool loadLaterPlugins();
+
 // Starts it on a thread of its own, so that the first play need not wait for
 // it (on the first start after an install it rebuilds its plugin registry).
 void warmUpGStreamer();

@@ -163,7 +163,7 @@ GstElement *makeMeasurePipeline(const QByteArray &uri, Measure *m)
 
 } // namespace
 
-std::optional<MeasuredGain> measureLoudness(const QByteArray &uri, const std::atomic<bool> &cancel)
+std::optional<MeasuredGain> measureLoudness(const QByteArray &uri, const std::atomic<bool> &cancel, bool *missingPlugin)
 {
     Measure m;
     m.cancel = &cancel;
@@ -176,10 +176,17 @@ std::optional<MeasuredGain> measureLoudness(const QByteArray &uri, const std::at
     gst_element_set_state(pipeline, GST_STATE_PLAYING);
     bool done = false;
     while (!cancel) {
-        GstMessage *msg =
-            gst_bus_timed_pop_filtered(bus, CancelLook, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+        GstMessage *msg = gst_bus_timed_pop_filtered(
+            bus, CancelLook, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR | GST_MESSAGE_ELEMENT));
         if (!msg)
             continue;
+        if (GST_MESSAGE_TYPE(msg) == GST_MESSAGE_ELEMENT) {
+            const GstStructure *s = gst_message_get_structure(msg);
+            if (missingPlugin && s && gst_structure_has_name(s, "missing-plugin"))
+                *missingPlugin = true;
+            gst_message_unref(msg);
+            continue;
+        }
         done = GST_MESSAGE_TYPE(msg) == GST_MESSAGE_EOS;
         gst_message_unref(msg);
         break;
@@ -287,7 +294,11 @@ void LoudnessMeter::measureOne(const QByteArray &path)
         settle();
         return;
     }
-    const std::optional<MeasuredGain> gain = measureLoudness(song.uri(), m_cancel);
+    bool missingPlugin = false;
+    std::optional<MeasuredGain> gain = measureLoudness(song.uri(), m_cancel, &missingPlugin);
+    // Its decoder may be among the plugins left out of the start.
+    if (!gain && missingPlugin && !m_cancel && loadLaterPlugins())
+        gain = measureLoudness(song.uri(), m_cancel);
     if (!gain) {
         if (!m_cancel)
             settle();

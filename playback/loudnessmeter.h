@@ -20,7 +20,9 @@ class LoudnessCache;
 // opens as uri, decoded as fast as it goes on threads at the lowest
 // priority; as a gain to -18 LUFS. None when it cannot be decoded, holds
 // no sound, or cancel is set meanwhile.
-std::optional<MeasuredGain> measureLoudness(const QByteArray &uri, const std::atomic<bool> &cancel);
+// missingPlugin, when given, says whether the decode wanted a plugin the registry lacks.
+std::optional<MeasuredGain> measureLoudness(const QByteArray &uri, const std::atomic<bool> &cancel,
+                                            bool *missingPlugin = nullptr);
 
 // Measures the songs that have no gain tag and no measure in the cache,
 // one at a time, on a thread of its own at the lowest priority, and keeps

@@ -41,6 +41,8 @@ struct Probe
     QString use;
     QString childrenSeeTheSet;
     QStringList features;
+    QString later;
+    QStringList featuresThen; // once the plugins read when wanted are read
 };
 
 } // namespace
@@ -58,8 +60,11 @@ class TestPluginSet : public QObject
 
     QByteArray writeSet(qint64 readAt = Later)
     {
-        return pluginset::writeSet(m_cache, {bytes(m_plugins + "/libgsta.so"), bytes(m_plugins + "/libgstb.so")},
-                                   {bytes(m_plugins), bytes(m_userPlugins)}, readAt);
+        PluginFiles files;
+        files.atStart = {bytes(m_plugins + "/libgsta.so")};
+        files.later = {bytes(m_plugins + "/libgstb.so")};
+        files.laterTypes = {"audio/x-b", "application/x-b", "audio/x-b"};
+        return pluginset::writeSet(m_cache, files, {bytes(m_plugins), bytes(m_userPlugins)}, readAt);
     }
 
     Probe probe(const QProcessEnvironment &environment)
@@ -67,6 +72,28 @@ class TestPluginSet : public QObject
         QProcess process;
         process.setProcessEnvironment(environment);
         process.start(QStringLiteral(PROBE_PATH), {});
+        return read(process);
+    }
+
+    // The songs played in a row by the engine, silently: what it printed.
+    QStringList played(const QProcessEnvironment &environment, const QStringList &songs)
+    {
+        QStringList arguments{QStringLiteral("play")};
+        for (const QString &song : songs)
+            arguments << QStringLiteral(FIXTURES_DIR "/formats/") + song;
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(PROBE_PATH), arguments);
+        if (!process.waitForFinished(240000))
+            qWarning() << "the probe did not finish:" << process.readAllStandardError();
+        const QString output = QString::fromUtf8(process.readAllStandardOutput());
+        QStringList lines = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        lines.replaceInStrings(QStringLiteral(FIXTURES_DIR "/formats/"), QString());
+        return lines;
+    }
+
+    Probe read(QProcess &process)
+    {
         if (!process.waitForFinished(240000) || process.exitCode() != 0)
             qWarning() << "the probe failed:" << process.readAllStandardError();
         Probe found;
@@ -77,6 +104,10 @@ class TestPluginSet : public QObject
                 found.childrenSeeTheSet = QString::fromUtf8(line.mid(21));
             else if (line.startsWith("feature "))
                 found.features << QString::fromUtf8(line.mid(8));
+            else if (line.startsWith("later "))
+                found.later = QString::fromUtf8(line.mid(6));
+            else if (line.startsWith("then "))
+                found.featuresThen << QString::fromUtf8(line.mid(5));
         }
         return found;
     }
@@ -102,7 +133,10 @@ private slots:
         QVERIFY(!set.isEmpty());
         QCOMPARE(pluginset::freshSet(m_cache), set);
         QCOMPARE(QFileInfo(QFile::decodeName(set + "/libgsta.so")).symLinkTarget(), m_plugins + "/libgsta.so");
-        QCOMPARE(QDir(QFile::decodeName(set)).entryList(QDir::Files | QDir::System).size(), 2);
+        QCOMPARE(QDir(QFile::decodeName(set)).entryList(QDir::Files | QDir::System).size(), 1);
+        const QString later = QFile::decodeName(pluginset::laterFolderOf(set));
+        QCOMPARE(QFileInfo(later + "/libgstb.so").symLinkTarget(), m_plugins + "/libgstb.so");
+        QCOMPARE(pluginset::laterTypesIn(m_cache), (std::vector<QByteArray>{"application/x-b", "audio/x-b"}));
         QCOMPARE(pluginset::registryOf(set), set + ".registry");
     }
 
@@ -164,6 +198,8 @@ private slots:
         QCOMPARE(pluginset::freshSet(m_cache), second);
         QVERIFY(!QFileInfo::exists(QFile::decodeName(first)));
         QVERIFY(!QFileInfo::exists(QFile::decodeName(pluginset::registryOf(first))));
+        QVERIFY(!QFileInfo::exists(QFile::decodeName(pluginset::laterFolderOf(first))));
+        QVERIFY(QFileInfo::exists(QFile::decodeName(pluginset::laterFolderOf(second))));
     }
 
     // GStreamer would take two files of one name for one plugin: the first stays.
@@ -171,13 +207,15 @@ private slots:
     {
         QVERIFY(QDir().mkpath(m_userPlugins));
         touchFile(m_userPlugins + "/libgsta.so");
-        const std::vector<QByteArray> files{bytes(m_userPlugins + "/libgsta.so"), bytes(m_plugins + "/libgsta.so")};
+        PluginFiles files;
+        files.atStart = {bytes(m_userPlugins + "/libgsta.so"), bytes(m_plugins + "/libgsta.so")};
         const QByteArray set = pluginset::writeSet(m_cache, files, {bytes(m_plugins)}, Later);
         QCOMPARE(QFileInfo(QFile::decodeName(set + "/libgsta.so")).symLinkTarget(), m_userPlugins + "/libgsta.so");
     }
 
     // The real GStreamer: the first start reads everything and makes the
-    // set, the next reads only the set, and both keep the same features.
+    // set; the next reads only the set, without libav's plugin, and with it
+    // read in keeps the same features as the first.
     void theOwnSetKeepsEveryFeature()
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -196,10 +234,24 @@ private slots:
         QCOMPARE(first.use, QStringLiteral("written"));
         QVERIFY(first.features.contains(QStringLiteral("playbin")));
         QVERIFY(first.features.contains(QStringLiteral("mpg123audiodec")));
+        QCOMPARE(first.later, QStringLiteral("none"));
+        QCOMPARE(first.featuresThen, first.features);
         const Probe second = probe(environment);
         QCOMPARE(second.use, QStringLiteral("own"));
         QCOMPARE(second.childrenSeeTheSet, QStringLiteral("no"));
-        QCOMPARE(second.features, first.features);
+        QVERIFY(!second.features.contains(QStringLiteral("avdec_wmav2")));
+        // A song of a kind only libav decodes is still told from its first bytes.
+        QVERIFY(second.features.contains(QStringLiteral("audio/x-voc")));
+        QCOMPARE(second.later, QStringLiteral("read"));
+        QCOMPARE(second.featuresThen, first.features);
+
+        // Songs only libav decodes play as they did: opened first, and read
+        // ahead after a song that needs none of it.
+        QCOMPARE(played(environment, {"tone.wma", "tone.mp2"}),
+                 (QStringList{"heard tone.wma", "next tone.mp2", "heard tone.mp2", "end"}));
+        QCOMPARE(played(environment, {"tone.mp2", "tone.wma", "tone.voc"}),
+                 (QStringList{"heard tone.mp2", "next tone.wma", "heard tone.wma", "next tone.voc", "heard tone.voc",
+                              "end"}));
         const QByteArray set = pluginset::freshSet(m_cache + "/musicplayer/gstreamer");
         QVERIFY(QFileInfo(QFile::decodeName(pluginset::registryOf(set))).isFile());
 
@@ -208,6 +260,7 @@ private slots:
         const Probe named = probe(environment);
         QCOMPARE(named.use, QStringLiteral("none"));
         QCOMPARE(named.features, first.features);
+        QCOMPARE(named.later, QStringLiteral("none"));
     }
 };
 
