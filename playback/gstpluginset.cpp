@@ -30,8 +30,7 @@ const QByteArray StampHeader("musicplayer plugin set 1");
 constexpr qint64 LongestStamp = 1 << 20;
 
 PluginSetUse chosenUse = PluginSetUse::None;
-QByteArray chosenSet;
-std::vector<QByteArray> chosenLaterTypes;
+pluginset::FreshSet chosenSet;
 
 QByteArray stampOf(const QByteArray &cache)
 {
@@ -106,18 +105,7 @@ QByteArray laterFolderOf(const QByteArray &set)
     return set + ".later";
 }
 
-std::vector<QByteArray> laterTypesIn(const QByteArray &cache)
-{
-    std::vector<QByteArray> types;
-    QFile stamp(QFile::decodeName(stampOf(cache)));
-    if (stamp.open(QIODevice::ReadOnly))
-        for (const QByteArray &line : stamp.read(LongestStamp).split('\n'))
-            if (line.startsWith("later\t"))
-                types.push_back(QByteArray::fromPercentEncoding(line.mid(6)));
-    return types;
-}
-
-QByteArray freshSet(const QByteArray &cache)
+FreshSet freshSet(const QByteArray &cache)
 {
     QFile stamp(QFile::decodeName(stampOf(cache)));
     if (!stamp.open(QIODevice::ReadOnly))
@@ -125,12 +113,16 @@ QByteArray freshSet(const QByteArray &cache)
     const QList<QByteArray> lines = stamp.read(LongestStamp).split('\n');
     if (lines.size() < 2 || lines[0] != StampHeader || !lines[1].startsWith("set\t"))
         return {};
-    const QByteArray set = cache + '/' + lines[1].mid(4);
-    if (fileName(set) != lines[1].mid(4) || !isFolder(set))
+    FreshSet set{cache + '/' + lines[1].mid(4), {}};
+    if (fileName(set.folder) != lines[1].mid(4) || !isFolder(set.folder))
         return {};
     for (qsizetype i = 2; i < lines.size(); ++i) {
-        if (lines[i].isEmpty() || lines[i].startsWith("later\t"))
+        if (lines[i].isEmpty())
             continue;
+        if (lines[i].startsWith("later\t")) {
+            set.laterTypes.push_back(QByteArray::fromPercentEncoding(lines[i].mid(6)));
+            continue;
+        }
         const QList<QByteArray> fields = lines[i].split('\t');
         if (fields.size() != 3 || fields[0] != "folder")
             return {};
@@ -183,18 +175,16 @@ void choosePluginSet()
     for (const char *name : UsersVariables)
         if (qEnvironmentVariableIsSet(name))
             return;
-    const QByteArray cache = pluginset::cacheFolder();
-    const QByteArray set = pluginset::freshSet(cache);
-    if (set.isEmpty()) {
+    pluginset::FreshSet set = pluginset::freshSet(pluginset::cacheFolder());
+    if (set.folder.isEmpty()) {
         chosenUse = PluginSetUse::ToBeWritten;
         return;
     }
     // Still one thread: nothing reads the environment while it changes.
-    ::setenv(PluginPathVariable, set.constData(), 1);
-    ::setenv(RegistryVariable, pluginset::registryOf(set).constData(), 1);
+    ::setenv(PluginPathVariable, set.folder.constData(), 1);
+    ::setenv(RegistryVariable, pluginset::registryOf(set.folder).constData(), 1);
     chosenUse = PluginSetUse::Own;
-    chosenSet = set;
-    chosenLaterTypes = pluginset::laterTypesIn(cache);
+    chosenSet = std::move(set);
 }
 
 PluginSetUse pluginSetUse()
@@ -220,12 +210,11 @@ void writePluginSet(const PluginFiles &files, const std::vector<QByteArray> &plu
 
 QByteArray laterPluginFolder()
 {
-    if (chosenUse != PluginSetUse::Own || !isFolder(pluginset::laterFolderOf(chosenSet)))
-        return {};
-    return pluginset::laterFolderOf(chosenSet);
+    const QByteArray later = pluginset::laterFolderOf(chosenSet.folder);
+    return chosenUse == PluginSetUse::Own && isFolder(later) ? later : QByteArray();
 }
 
 const std::vector<QByteArray> &laterMediaTypes()
 {
-    return chosenLaterTypes;
+    return chosenSet.laterTypes;
 }

@@ -53,11 +53,15 @@ const std::vector<QByteArray> &laterMediaTypes();
 namespace pluginset {
 // <cache>/musicplayer/gstreamer
 QByteArray cacheFolder();
-// The set folder the stamp in cache names, while the plugin folders are as
-// the stamp says; empty otherwise.
-QByteArray freshSet(const QByteArray &cache);
-// The media types the stamp in cache says the later plugins take.
-std::vector<QByteArray> laterTypesIn(const QByteArray &cache);
+// The set the stamp in cache names, while the plugin folders are as the
+// stamp says: its folder, and the media types its later plugins take.
+// An empty folder otherwise.
+struct FreshSet
+{
+    QByteArray folder;
+    std::vector<QByteArray> laterTypes;
+};
+FreshSet freshSet(const QByteArray &cache);
 // A new set in cache, named by a new stamp; older sets go. The set's folder,
 // or empty when it was not made: a plugin folder changed at readAt or
 // after, or the files could not be written (the old stamp then still holds).

@@ -151,7 +151,7 @@ bool readLater(GstPlugin *plugin)
     return g_strcmp0(gst_plugin_get_name(plugin), "libav") == 0;
 }
 
-// The files of the registry's plugins, and the folders they are in.
+// The folders of the registry's plugins.
 void pluginFolders(std::vector<QByteArray> *folders)
 {
     GList *plugins = gst_registry_get_plugin_list(gst_registry_get());

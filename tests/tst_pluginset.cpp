@@ -131,12 +131,12 @@ private slots:
     {
         const QByteArray set = writeSet();
         QVERIFY(!set.isEmpty());
-        QCOMPARE(pluginset::freshSet(m_cache), set);
+        QCOMPARE(pluginset::freshSet(m_cache).folder, set);
         QCOMPARE(QFileInfo(QFile::decodeName(set + "/libgsta.so")).symLinkTarget(), m_plugins + "/libgsta.so");
         QCOMPARE(QDir(QFile::decodeName(set)).entryList(QDir::Files | QDir::System).size(), 1);
         const QString later = QFile::decodeName(pluginset::laterFolderOf(set));
         QCOMPARE(QFileInfo(later + "/libgstb.so").symLinkTarget(), m_plugins + "/libgstb.so");
-        QCOMPARE(pluginset::laterTypesIn(m_cache), (std::vector<QByteArray>{"application/x-b", "audio/x-b"}));
+        QCOMPARE(pluginset::freshSet(m_cache).laterTypes, (std::vector<QByteArray>{"application/x-b", "audio/x-b"}));
         QCOMPARE(pluginset::registryOf(set), set + ".registry");
     }
 
@@ -176,7 +176,7 @@ private slots:
             file.close();
             break;
         }
-        QCOMPARE(pluginset::freshSet(m_cache), QByteArray());
+        QCOMPARE(pluginset::freshSet(m_cache).folder, QByteArray());
     }
 
     // Plugins installed as GStreamer read its folder: the set would miss them.
@@ -185,7 +185,7 @@ private slots:
         const QByteArray before = writeSet();
         QVERIFY(!before.isEmpty());
         QCOMPARE(writeSet(1700000000LL * 1000000000), QByteArray());
-        QCOMPARE(pluginset::freshSet(m_cache), before);
+        QCOMPARE(pluginset::freshSet(m_cache).folder, before);
     }
 
     void aNewSetReplacesTheOld()
@@ -195,7 +195,7 @@ private slots:
         const QByteArray second = writeSet();
         QVERIFY(!second.isEmpty());
         QVERIFY(second != first);
-        QCOMPARE(pluginset::freshSet(m_cache), second);
+        QCOMPARE(pluginset::freshSet(m_cache).folder, second);
         QVERIFY(!QFileInfo::exists(QFile::decodeName(first)));
         QVERIFY(!QFileInfo::exists(QFile::decodeName(pluginset::registryOf(first))));
         QVERIFY(!QFileInfo::exists(QFile::decodeName(pluginset::laterFolderOf(first))));
@@ -252,7 +252,7 @@ private slots:
         QCOMPARE(played(environment, {"tone.mp2", "tone.wma", "tone.voc"}),
                  (QStringList{"heard tone.mp2", "next tone.wma", "heard tone.wma", "next tone.voc", "heard tone.voc",
                               "end"}));
-        const QByteArray set = pluginset::freshSet(m_cache + "/musicplayer/gstreamer");
+        const QByteArray set = pluginset::freshSet(m_cache + "/musicplayer/gstreamer").folder;
         QVERIFY(QFileInfo(QFile::decodeName(pluginset::registryOf(set))).isFile());
 
         // A registry the user names is GStreamer's as it stands.
