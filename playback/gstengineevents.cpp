@@ -238,12 +238,11 @@ void GstEngine::Private::failWhenPlayedOut(GstMessage *message, qint64 before)
 // when wanted: read, it starts again from its beginning.
 bool GstEngine::Private::retryWithLaterPlugins(const GError *err)
 {
-    // A song read ahead was told apart from the one playing before it arrived.
-    const bool wanted = missingAudioDecoder || missingOtherDecoder
-        || g_error_matches(err, GST_CORE_ERROR, GST_CORE_ERROR_MISSING_PLUGIN)
+    const bool wanted = decoderWanted || g_error_matches(err, GST_CORE_ERROR, GST_CORE_ERROR_MISSING_PLUGIN)
         || g_error_matches(err, GST_STREAM_ERROR, GST_STREAM_ERROR_CODEC_NOT_FOUND);
     if (!wanted || retriedWithLater || !loadLaterPlugins())
         return false;
+    decoderWanted = false;
     QString reason;
     auto song = std::make_shared<SongFile>(SongFile::open(file, &reason));
     if (!song->isOpen())
@@ -398,6 +397,7 @@ void GstEngine::Private::onElementMessage(GstMessage *message)
     gchar *wanted = gst_caps_to_string(caps);
     qCInfo(lcEngine).noquote() << "no decoder for" << wanted << "in" << QString::fromLocal8Bit(file);
     g_free(wanted);
+    decoderWanted = true;
     const GstStructure *kind = gst_caps_get_size(caps) > 0 ? gst_caps_get_structure(caps, 0) : nullptr;
     if (kind && g_str_has_prefix(gst_structure_get_name(kind), "audio/"))
         missingAudioDecoder = true;

@@ -52,6 +52,10 @@ struct GstEngine::Private
     // What this opening found no decoder for: audio, or only something else.
     bool missingAudioDecoder = false;
     bool missingOtherDecoder = false;
+    // A decoder was missing, for the song playing or the one read ahead: a
+    // song read ahead says so before it arrives, and its error may come as
+    // a mere stream error after.
+    bool decoderWanted = false;
     bool retriedWithLater = false; // this song, once more with the plugins read in when wanted
     bool openingSampleSeen = false; // the opened file's own first sample is no song change
     bool silentFallback = false;    // the automatic output found no device: a new one is tried next time
