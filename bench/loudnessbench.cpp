@@ -13,6 +13,7 @@
 //   cpu_playing_measured  the MP3 playing at its measured gain
 #include "playback/gstengine.h"
 #include "playback/loudnessmeter.h"
+#include "playback/mediaplayer.h"
 #include "playback/songfile.h"
 
 #include <QCoreApplication>
@@ -121,32 +122,32 @@ int main(int argc, char *argv[])
         wall.push_back(clock.nsecsElapsed() / 1e9);
 
         {
-            GstEngine engine(GstEngine::Output::Silent);
-            engine.setLoudness(LoudnessSettings::off());
-            engine.setFile(mp3);
-            engine.play();
+            MediaPlayer media(GstEngine::Output::Silent);
+            media.setLoudness(LoudnessSettings::off());
+            media.setFileName(mp3);
+            media.play();
             wait(2000);
             playing.push_back(cpuPercentOver(5000));
         }
         QTemporaryDir cache;
-        GstEngine engine(GstEngine::Output::Silent);
-        engine.setLoudness(measuring(cache.path()));
+        MediaPlayer media(GstEngine::Output::Silent);
+        media.setLoudness(measuring(cache.path()));
         QEventLoop done;
-        QObject::connect(&engine, &GstEngine::loudnessMeasured, &done, [&](const QByteArray &path) {
+        QObject::connect(media.loudness(), &SongLoudness::measured, &done, [&](const QByteArray &path) {
             if (path == mp3)
                 done.quit();
         });
-        engine.setFile(tone);
-        engine.play();
+        media.setFileName(tone);
+        media.play();
         wait(1000);
         const double start = cpuSeconds();
         clock.restart();
-        engine.setSequence({{mp3, 1, -1, nextSequenceSerial()}});
+        media.setUpcoming({{mp3, 1, -1, nextSequenceSerial()}});
         done.exec();
         whileMeasuring.push_back(cpuSeconds() - start);
         whileWall.push_back(clock.nsecsElapsed() / 1e9);
-        engine.setFile(mp3);
-        engine.play();
+        media.setFileName(mp3);
+        media.play();
         wait(2000);
         measured.push_back(cpuPercentOver(5000));
     }

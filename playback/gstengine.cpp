@@ -1,43 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "playback/gstengineprivate.h"
+// The engine's commands and what it shows, on the main thread (the thread
+// model is written in gstsongpipeline.h).
+#include "playback/gstengine.h"
+
+#include "playback/gstsongpipeline.h"
+#include "playback/gststartup.h"
 
 #include <QCoreApplication>
 #include <utility>
 
-// Threads, and what each owns.
-//
-// - The main thread (Qt's event loop, which runs GLib's main context and so
-//   the bus watch) owns Private: the pipeline and its state, the opened
-//   file, the timers and every signal.
-// - playbin's streaming threads call in at three places: onAboutToFinish,
-//   on the thread that has read the playing song to its end, reads the
-//   next song ahead; onSinkData (and onCaptured), on the sink's thread,
-//   numbers each song's sound as it arrives, finds its first sample and
-//   drops what must not be heard; onGainData (gstloudness.cpp), on the
-//   same thread before the sink, sets each song's gain at its first sample.
-//   None waits for the main thread: what they find reaches it as bus
-//   messages, in order with GStreamer's own.
-// - The loudness meter measures on threads of its own; it shares only the
-//   loudness cache with the engine, which guards itself.
-// - One lock, Private::lock, guards what both sides touch: the timeline
-//   (what follows, what was read ahead), the files read ahead and the
-//   captured samples. It is held only to read or change those, never across
-//   a call into GStreamer or a file operation, so no thread waits on one
-//   that is blocked. Functions that need it held take a `const Locked &`.
-// - The sink's song numbers are atomics, written on the sink's thread and
-//   read on the main thread.
-//
-// A song read ahead goes: taken from the plan (about-to-finish), noticed on
-// the main thread (QueueTakenMessage), its first sample at the sink
-// (FirstSampleMessage, with when it is due), then at that time either the
-// playing song (nextStarted()) or, when the plan no longer wants it, the
-// end of the one before (endOfStream()).
-
 namespace {
 
-// GstPlayFlags of playbin: audio only, volume applied in software.
-constexpr guint PlayFlagAudio = 1u << 1;
-constexpr guint PlayFlagSoftVolume = 1u << 4;
 constexpr int HeardCheckMs = 100;
 // How long a stopped player keeps its sound device.
 constexpr int ReleaseAfterMs = 3000;
@@ -45,399 +18,275 @@ constexpr int ReleaseAfterMs = 3000;
 constexpr int OutputRetryMs = 2000;
 // How long a song opened again to seek in it may take to be ready.
 constexpr GstClockTime ReopenWait = GST_SECOND;
-// What Output::Capture keeps.
-const char *const CaptureCaps = "audio/x-raw,format=S16LE,channels=1,layout=interleaved";
+
+void seekTo(GstElement *playbin, qint64 ms)
+{
+    gst_element_seek_simple(playbin, GST_FORMAT_TIME, GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT),
+                            qMax<qint64>(0, ms) * GST_MSECOND);
+}
 
 } // namespace
 
-GstEngine::GstEngine(Output output, QObject *parent) : QObject(parent), d(std::make_unique<Private>(this, output))
+GstEngine::GstEngine(Output output, QObject *parent)
+    : Engine(parent), m_output(output),
+      m_pipeline(std::make_unique<GstSongPipeline>(GstSongPipeline::Output(int(output)), m_clock))
 {
     qRegisterMetaType<UpcomingSong>();
-    d->heardCheck.setInterval(HeardCheckMs);
-    connect(&d->heardCheck, &QTimer::timeout, this, [this] { d->checkHeard(position()); });
-    d->arrival.setSingleShot(true);
-    d->arrival.setTimerType(Qt::PreciseTimer);
-    connect(&d->arrival, &QTimer::timeout, this, [this] {
-        if (d->arriveSongs(true))
-            d->scheduleArrival();
+    m_heardCheck.setInterval(HeardCheckMs);
+    connect(&m_heardCheck, &QTimer::timeout, this, [this] { checkHeard(position()); });
+    m_arrival.setSingleShot(true);
+    m_arrival.setTimerType(Qt::PreciseTimer);
+    connect(&m_arrival, &QTimer::timeout, this, [this] {
+        if (arriveSongs(true))
+            scheduleArrival();
     });
-    d->outputRetry.setInterval(OutputRetryMs);
-    connect(&d->outputRetry, &QTimer::timeout, this, [this] { d->retryOutput(); });
-    d->release.setSingleShot(true);
-    d->release.setInterval(ReleaseAfterMs);
-    connect(&d->release, &QTimer::timeout, this, [this] {
-        if (d->state == State::Stopped && d->playbin)
-            gst_element_set_state(d->playbin, GST_STATE_NULL);
+    m_outputRetry.setInterval(OutputRetryMs);
+    connect(&m_outputRetry, &QTimer::timeout, this, &GstEngine::retryOutput);
+    m_release.setSingleShot(true);
+    m_release.setInterval(ReleaseAfterMs);
+    connect(&m_release, &QTimer::timeout, this, [this] {
+        if (m_state == State::Stopped)
+            m_pipeline->setState(GST_STATE_NULL);
     });
 }
 
-GstEngine::~GstEngine()
-{
-    if (d->playbin) {
-        d->resetPipeline(GST_STATE_NULL);
-        gst_bus_remove_watch(d->bus);
-        gst_object_unref(d->bus);
-        gst_object_unref(d->playbin);
-    }
-    if (d->gainSink)
-        gst_object_unref(d->gainSink);
-}
+GstEngine::~GstEngine() = default;
 
 void GstEngine::warmUp()
 {
     warmUpGStreamer();
 }
 
-// The streaming threads
-
-void GstEngine::Private::onAboutToFinish(GstElement *playbin, gpointer self)
+void GstEngine::setSongReader(std::shared_ptr<const SongReader> reader)
 {
-    static_cast<Private *>(self)->readNextAhead(playbin);
+    if (m_pipeline->isMade())
+        qCWarning(lcEngine) << "the song reader is set before the first song, not while one plays";
+    else
+        m_reader = std::move(reader);
 }
 
-void GstEngine::Private::readNextAhead(GstElement *playbin)
+void GstEngine::setGainStage(std::optional<double> preampDb)
 {
-    // The song read last has been read to its end, so its decoder knows its
-    // length; playbin lets go of it soon after, so this is the moment to ask.
-    QByteArray lastRead;
-    {
-        Locked locked(lock);
-        if (!files.empty())
-            lastRead = files.back().uri();
-    }
-    const qint64 ms = lengthOf(lastRead);
-    // What follows is already known: no need to ask the main thread.
-    std::optional<UpcomingSong> next;
-    {
-        Locked locked(lock);
-        if (TakenSong *last = timeline.newestTaken(); last && last->durationMs == 0)
-            last->durationMs = ms;
-        else if (!last && playingLengthMs == 0)
-            playingLengthMs = ms;
-        if (readingAhead && !outputIsFallback)
-            next = timeline.nextToTake();
-    }
-    if (!next)
-        return;
-    QString reason;
-    SongFile song = SongFile::open(next->path, &reason);
-    const QByteArray uri = song.uri();
-    SongGain gain = song.isOpen() ? gainOf(song, next->path) : SongGain{};
-    {
-        Locked locked(lock);
-        if (!song.isOpen()) {
-            // The end comes as such; its own opening then says why it fails.
-            timeline.closePlan();
-            return;
-        }
-        if (!readingAhead || !timeline.take(*next))
-            return; // stopped or changed meanwhile: the end starts what follows now
-        files.push_back(std::move(song));
-        gainsAhead.push_back(std::move(gain));
-    }
-    // Told before playbin sees it: what it says of the song comes after.
-    gst_element_post_message(playbin, gst_message_new_application(GST_OBJECT(playbin),
-                                                                  gst_structure_new_empty(QueueTakenMessage)));
-    g_object_set(playbin, "uri", uri.constData(), nullptr);
+    if (m_pipeline->isMade())
+        qCWarning(lcEngine) << "the gain stage is set before the first song, not while one plays";
+    else
+        m_preampDb = preampDb;
 }
 
-GstPadProbeReturn GstEngine::Private::onSinkData(GstPad *, GstPadProbeInfo *info, gpointer self)
+bool GstEngine::ensurePipeline()
 {
-    auto *d = static_cast<Private *>(self);
-    if (info->type & GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM) {
-        GstEvent *event = GST_PAD_PROBE_INFO_EVENT(info);
-        if (GST_EVENT_TYPE(event) == GST_EVENT_STREAM_START) {
-            d->awaitFirstBuffer = true;
-        } else if (GST_EVENT_TYPE(event) == GST_EVENT_SEGMENT) {
-            gst_event_copy_segment(event, &d->segment);
-        } else if (GST_EVENT_TYPE(event) == GST_EVENT_CAPS) {
-            GstCaps *caps = nullptr;
-            gst_event_parse_caps(event, &caps);
-            gint rate = 0;
-            if (caps && gst_caps_get_size(caps) > 0
-                && gst_structure_get_int(gst_caps_get_structure(caps, 0), "rate", &rate))
-                d->rate = rate;
-        }
-        return GST_PAD_PROBE_OK;
-    }
-    GstBuffer *buffer = GST_PAD_PROBE_INFO_BUFFER(info);
-    if (buffer && d->awaitFirstBuffer) {
-        d->awaitFirstBuffer = false;
-        ++d->songs;
-        const guint64 at = gst_segment_to_running_time(&d->segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer));
-        GstStructure *s = gst_structure_new(FirstSampleMessage, "running-time", G_TYPE_UINT64, at, nullptr);
-        gst_element_post_message(d->playbin, gst_message_new_application(GST_OBJECT(d->playbin), s));
-    }
-    return d->songs > d->silenceAbove ? GST_PAD_PROBE_DROP : GST_PAD_PROBE_OK;
-}
-
-void GstEngine::Private::onCaptured(GstElement *, GstBuffer *buffer, GstPad *, gpointer self)
-{
-    auto *d = static_cast<Private *>(self);
-    GstMapInfo map;
-    if (!gst_buffer_map(buffer, &map, GST_MAP_READ))
-        return;
-    {
-        Locked locked(d->lock);
-        d->captured.append(reinterpret_cast<const char *>(map.data), qsizetype(map.size));
-    }
-    gst_buffer_unmap(buffer, &map);
-}
-
-// The pipeline
-
-bool GstEngine::Private::ensurePipeline()
-{
-    if (playbin)
+    if (m_pipeline->isMade())
         return true;
-    if (!startGStreamer())
+    if (!startGStreamer() || !m_pipeline->make(m_reader, m_preampDb, &GstEngine::onBusMessage, this))
         return false;
-    if (meter)
-        loudnessCache->load(); // read by the meter's thread; the first song waits for it
-    playbin = gst_element_factory_make("playbin", nullptr);
-    if (!playbin)
-        return false;
-    gst_object_ref_sink(playbin);
-    g_object_set(playbin, "flags", PlayFlagAudio | PlayFlagSoftVolume, "volume", volume, nullptr);
-    installSink();
-    if (GstElement *stage = makeGainStage())
-        g_object_set(playbin, "audio-filter", stage, nullptr);
-    tuneOutputs(playbin);
-    g_signal_connect(playbin, "about-to-finish", G_CALLBACK(&Private::onAboutToFinish), this);
-    bus = gst_element_get_bus(playbin);
-    gst_bus_add_watch(bus, &Private::onBusMessage, this);
+    g_object_set(m_pipeline->playbin(), "volume", m_volume, nullptr);
     return true;
 }
 
-void GstEngine::Private::installSink()
-{
-    // Our own sink, so that a fallback to no output can be seen inside it.
-    sink = makeSink();
-    outputIsFallback = false;
-    silentFallback = false;
-    outputRetry.stop();
-    if (!sink)
-        return;
-    if (GstPad *pad = gst_element_get_static_pad(sink, "sink")) {
-        gst_pad_add_probe(pad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
-                          &Private::onSinkData, this, nullptr);
-        gst_object_unref(pad);
-    }
-    g_object_set(playbin, "audio-sink", sink, nullptr); // playbin takes the floating ref
-}
-
-GstElement *GstEngine::Private::makeSink()
-{
-    if (output == Output::Automatic)
-        return gst_element_factory_make("autoaudiosink", nullptr);
-    GstElement *fake = gst_element_factory_make("fakesink", nullptr);
-    if (!fake)
-        return nullptr;
-    g_object_set(fake, "sync", TRUE, nullptr);
-    if (output == Output::Silent)
-        return fake;
-    // Capture: the same, in one format, handing each buffer over as it plays.
-    GstElement *bin = gst_bin_new(nullptr);
-    GstElement *filter = gst_element_factory_make("capsfilter", nullptr);
-    GstCaps *caps = gst_caps_from_string(CaptureCaps);
-    g_object_set(filter, "caps", caps, nullptr);
-    gst_caps_unref(caps);
-    g_object_set(fake, "signal-handoffs", TRUE, nullptr);
-    g_signal_connect(fake, "handoff", G_CALLBACK(&Private::onCaptured), this);
-    gst_bin_add_many(GST_BIN(bin), filter, fake, nullptr);
-    gst_element_link(filter, fake);
-    GstPad *pad = gst_element_get_static_pad(filter, "sink");
-    gst_element_add_pad(bin, gst_ghost_pad_new("sink", pad));
-    gst_object_unref(pad);
-    return bin;
-}
-
-void GstEngine::setFile(const QByteArray &path)
+void GstEngine::setFile(const QByteArray &path, SongOrder order)
 {
     stop();
-    ++d->opening;
-    d->file = path;
+    ++m_opening;
+    m_file = path;
+    m_order = order;
 }
 
-QByteArray GstEngine::file() const
+void GstEngine::resetOpening()
 {
-    return d->file;
-}
-
-void GstEngine::Private::resetOpening()
-{
-    duration = 0;
-    started = false;
-    heard = false;
-    missingAudioDecoder = missingOtherDecoder = false;
-    if (!tags.isEmpty()) {
-        tags.clear();
-        emit q->tagsChanged();
+    m_duration = 0;
+    m_started = false;
+    m_heard = false;
+    m_missingAudioDecoder = m_missingOtherDecoder = false;
+    m_picture.clear();
+    if (!m_tags.isEmpty()) {
+        m_tags.clear();
+        emit tagsChanged();
     }
+}
+
+std::shared_ptr<SongRecord> GstEngine::openRecord(QString *reason) const
+{
+    UpcomingSong song;
+    song.path = m_file;
+    song.order = m_order;
+    auto record = std::make_shared<SongRecord>(SongRecord{SongFile::open(m_file, reason), song, {}, 0, 0});
+    if (!record->file.isOpen())
+        return nullptr;
+    if (m_reader)
+        record->facts = m_reader->read(record->file.fd(), song);
+    return record;
 }
 
 void GstEngine::play()
 {
-    if (d->state == State::Playing || d->file.isEmpty())
+    if (m_state == State::Playing || m_file.isEmpty())
         return;
-    if (d->state == State::Paused) {
-        if (d->playbin)
-            gst_element_set_state(d->playbin, GST_STATE_PLAYING);
+    if (m_state == State::Paused) {
+        m_pipeline->setState(GST_STATE_PLAYING);
         {
-            Locked locked(d->lock);
-            d->timeline.resume();
+            Locked locked = m_pipeline->lock();
+            m_pipeline->timeline(locked).resume();
         }
-        d->scheduleArrival(); // a song read ahead is still due when its sound is
-        d->setState(State::Playing);
+        scheduleArrival(); // a song read ahead is still due when its sound is
+        setState(State::Playing);
         return;
     }
-    const quint64 opening = ++d->opening;
-    d->release.stop();
+    const quint64 opening = ++m_opening;
+    m_release.stop();
     QString reason;
-    auto song = std::make_shared<SongFile>(SongFile::open(d->file, &reason));
-    if (!song->isOpen()) {
-        d->fail(reason);
+    std::shared_ptr<SongRecord> record = openRecord(&reason);
+    if (!record) {
+        fail(reason);
         return;
     }
-    d->resetOpening();
-    d->retriedWithLater = false;
+    resetOpening();
+    m_retriedWithLater = false;
     {
-        Locked locked(d->lock);
-        d->timeline.open();
+        Locked locked = m_pipeline->lock();
+        m_pipeline->timeline(locked).open();
     }
-    d->setState(State::Playing);
+    setState(State::Playing);
     // From the event loop, so what follows (setSequence()) is known before
     // the song can be read to its end; and the first start of a run may
     // still be under way on its own thread.
     QMetaObject::invokeMethod(
         this,
-        [this, opening, song] {
-            whenGStreamerStarted(this, [this, opening, song](bool) {
-                if (opening == d->opening && d->state != State::Stopped)
-                    d->openSong(song);
+        [this, opening, record] {
+            whenGStreamerStarted(this, [this, opening, record](bool) {
+                if (opening == m_opening && m_state != State::Stopped)
+                    openSong(record);
             });
         },
         Qt::QueuedConnection);
 }
 
-void GstEngine::Private::openSong(std::shared_ptr<SongFile> song)
+void GstEngine::openSong(std::shared_ptr<SongRecord> record)
 {
     if (!ensurePipeline()) {
         fail(QCoreApplication::translate("GstEngine", "The audio system (GStreamer playbin) is not available."));
         return;
     }
-    if (silentFallback) {
+    if (m_silentFallback) {
         // Played silently last time: the sound server may be back.
-        gst_element_set_state(playbin, GST_STATE_NULL);
-        installSink();
+        m_pipeline->setState(GST_STATE_NULL);
+        m_pipeline->replaceSink();
+        m_silentFallback = false;
+        m_outputRetry.stop();
     }
-    g_object_set(playbin, "uri", song->uri().constData(), nullptr);
-    openingSampleSeen = false;
-    playingSong = songs + 1; // the sink is flushed: the opening's sound comes next
-    SongGain gain = gainOf(*song, file);
-    {
-        Locked locked(lock);
-        files.push_back(std::move(*song));
-        gainsAhead.push_back(std::move(gain));
-        playingLengthMs = 0;
-        readingAhead = true;
-    }
+    m_openingSampleSeen = false;
+    m_playingSong = m_pipeline->songsAtSink() + 1; // the sink is flushed: the opening's sound comes next
+    m_pipeline->handOpening(std::move(*record));
     // A refusal here is told on the bus, with its reason, and reported from there.
-    gst_element_set_state(playbin, state == State::Paused ? GST_STATE_PAUSED : GST_STATE_PLAYING);
+    m_pipeline->setState(m_state == State::Paused ? GST_STATE_PAUSED : GST_STATE_PLAYING);
 }
 
 void GstEngine::pause()
 {
-    if (d->state != State::Playing)
+    if (m_state != State::Playing)
         return;
-    if (d->playbin)
-        gst_element_set_state(d->playbin, GST_STATE_PAUSED);
+    // Not yet handed to playbin: the opening starts paused.
+    m_pipeline->setState(GST_STATE_PAUSED);
     {
-        Locked locked(d->lock);
-        d->timeline.pause();
+        Locked locked = m_pipeline->lock();
+        m_pipeline->timeline(locked).pause();
     }
-    d->arrival.stop();
-    d->setState(State::Paused);
+    m_arrival.stop();
+    setState(State::Paused);
 }
 
 void GstEngine::stop()
 {
-    d->halt(false);
+    halt(false);
 }
 
-void GstEngine::Private::halt(bool releaseOutput)
+void GstEngine::halt(bool releaseOutput)
 {
     // Ready, not down to nothing: playbin rebuilds its audio chain at each
     // start from nothing and keeps the old one. The sound device is let go
     // once the player has stayed stopped a while. After an error, down to
     // nothing: a decoder's thread may still be failing, and only that joins
     // it before the next song.
-    resetPipeline(releaseOutput ? GST_STATE_NULL : GST_STATE_READY);
+    resetPipeline(releaseOutput);
     {
-        Locked locked(lock);
-        timeline.resume();
-        timeline.open();
+        Locked locked = m_pipeline->lock();
+        m_pipeline->timeline(locked).resume();
+        m_pipeline->timeline(locked).open();
     }
-    if (playbin)
-        release.start();
-    if (meter)
-        meter->stop();
-    outputRetry.stop();
-    duration = 0;
+    if (m_pipeline->isMade())
+        m_release.start();
+    m_outputRetry.stop();
+    m_duration = 0;
     setState(State::Stopped);
 }
 
-void GstEngine::Private::resetPipeline(GstState target)
+void GstEngine::resetPipeline(bool releaseOutput)
 {
-    ++halts;
-    {
-        Locked locked(lock);
-        readingAhead = false;
-    }
-    if (playbin) {
-        gst_element_set_state(playbin, target);
-        gst_bus_set_flushing(bus, TRUE); // what the stopped song said is dropped
-        gst_bus_set_flushing(bus, FALSE);
-    }
-    std::deque<SongFile> closing;
-    {
-        Locked locked(lock);
-        closing.swap(files);
-        gainsAhead.clear();
-    }
-    silenceAbove = std::numeric_limits<quint64>::max();
-    arrival.stop();
+    ++m_halts;
+    m_pipeline->reset(releaseOutput ? GST_STATE_NULL : GST_STATE_READY);
+    m_arrival.stop();
 }
 
-void GstEngine::Private::reopenAt(qint64 ms)
+void GstEngine::reopenAt(qint64 ms)
 {
     // The next song is read ahead already, past this one's end: this one is
     // opened again where it is to go on, and what follows is read again.
     QString reason;
-    SongFile song = SongFile::open(file, &reason);
-    if (!song.isOpen()) {
+    std::shared_ptr<SongRecord> record = openRecord(&reason);
+    if (!record) {
         fail(reason);
         return;
     }
-    resetPipeline(GST_STATE_READY);
-    g_object_set(playbin, "uri", song.uri().constData(), nullptr);
-    openingSampleSeen = false;
-    playingSong = songs + 1;
-    SongGain gain = gainOf(song, file);
+    resetPipeline(false);
+    record->lengthMs = m_duration;
+    m_openingSampleSeen = false;
+    m_playingSong = m_pipeline->songsAtSink() + 1;
     {
-        Locked locked(lock);
-        timeline.reopen();
-        files.push_back(std::move(song));
-        gainsAhead.push_back(std::move(gain));
-        playingLengthMs = duration;
-        readingAhead = true;
+        Locked locked = m_pipeline->lock();
+        m_pipeline->timeline(locked).reopen();
     }
-    gst_element_set_state(playbin, GST_STATE_PAUSED);
+    m_pipeline->handOpening(std::move(*record));
+    GstElement *playbin = m_pipeline->playbin();
+    m_pipeline->setState(GST_STATE_PAUSED);
     gst_element_get_state(playbin, nullptr, nullptr, ReopenWait); // prerolled, so the seek takes
-    gst_element_seek_simple(playbin, GST_FORMAT_TIME, GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT),
-                            qMax<qint64>(0, ms) * GST_MSECOND);
-    if (state == State::Playing)
-        gst_element_set_state(playbin, GST_STATE_PLAYING);
+    seekTo(playbin, ms);
+    if (m_state == State::Playing)
+        m_pipeline->setState(GST_STATE_PLAYING);
+}
+
+void GstEngine::setState(State next)
+{
+    if (m_state == next)
+        return;
+    m_state = next;
+    if (m_state == State::Playing && !m_heard)
+        m_heardCheck.start();
+    else
+        m_heardCheck.stop();
+    emit stateChanged(m_state);
+}
+
+void GstEngine::checkHeard(qint64 position)
+{
+    if (m_heard || position < HeardMs)
+        return;
+    m_heard = true;
+    m_heardCheck.stop();
+    emit heard();
+}
+
+void GstEngine::fail(const QString &message)
+{
+    qCInfo(lcEngine).noquote() << "cannot open" << QString::fromLocal8Bit(m_file) << ":" << message;
+    stop();
+    // Never from inside play(): the caller's handler runs to its end first.
+    // By then another file may have been opened; this error is not its own.
+    QMetaObject::invokeMethod(
+        this,
+        [this, message, failed = m_opening] {
+            if (failed == m_opening)
+                emit error(message);
+        },
+        Qt::QueuedConnection);
 }
 
 // What follows
@@ -447,151 +296,131 @@ void GstEngine::setSequence(const SongSequence &songs)
     qsizetype wanted = 0;
     qsizetype readAhead = 0;
     {
-        Locked locked(d->lock);
-        wanted = d->timeline.setPlan(songs);
-        readAhead = d->timeline.readAhead().size();
+        Locked locked = m_pipeline->lock();
+        wanted = m_pipeline->timeline(locked).setPlan(songs);
+        readAhead = m_pipeline->timeline(locked).readAhead().size();
     }
     // What of a stale song has not reached the sink yet never does; what has
     // is cut when its first sample is due.
     if (wanted < readAhead)
-        d->silenceAbove = d->playingSong + quint64(wanted);
-    d->measureAhead(songs);
+        m_pipeline->silenceAbove(m_playingSong + quint64(wanted));
 }
 
-void GstEngine::Private::onFirstSample(qint64 runningTimeNs)
-{
-    // A song read at once is taken before its own first sample reaches the
-    // sink; by then its decoder knows its length.
-    if (!std::exchange(openingSampleSeen, true)) {
-        learnLengths();
-        return;
-    }
-    // Heard when the pipeline's clock reaches its running time.
-    qint64 nowNs = runningTimeNs;
-    if (state == State::Paused) {
-        nowNs = qint64(gst_element_get_start_time(playbin)); // where the pause holds it
-    } else if (GstClock *pipelineClock = gst_element_get_clock(playbin)) {
-        nowNs = qint64(gst_clock_get_time(pipelineClock)) - qint64(gst_element_get_base_time(playbin));
-        gst_object_unref(pipelineClock);
-    }
-    {
-        Locked locked(lock);
-        timeline.firstSampleDue(qMax<qint64>(0, runningTimeNs - nowNs) / GST_MSECOND);
-    }
-    learnLengths();
-    scheduleArrival();
-}
-
-void GstEngine::Private::scheduleArrival()
+void GstEngine::scheduleArrival()
 {
     qint64 ms = -1;
     {
-        Locked locked(lock);
-        ms = timeline.msUntilDue();
+        Locked locked = m_pipeline->lock();
+        ms = m_pipeline->timeline(locked).msUntilDue();
     }
     if (ms >= 0)
-        arrival.start(int(ms));
+        m_arrival.start(int(ms));
 }
 
-bool GstEngine::Private::arriveSongs(bool onlyWhenDue)
+bool GstEngine::arriveSongs(bool onlyWhenDue)
 {
     for (;;) {
         std::optional<SongTimeline::Arrival> next;
         {
-            Locked locked(lock);
-            next = timeline.arrive(onlyWhenDue);
+            Locked locked = m_pipeline->lock();
+            next = m_pipeline->timeline(locked).arrive(onlyWhenDue);
         }
         if (!next)
             return true;
-        if (!arrived(next))
+        if (!next->wanted) {
+            // Nothing of it is heard: the playing song ends here.
+            halt(false);
+            emit endOfStream();
+            return false;
+        }
+        // What the change set off may have stopped or started anew already.
+        const quint64 stops = m_halts;
+        startArrived(next->taken.song);
+        if (stops != m_halts)
             return false;
     }
 }
 
-bool GstEngine::Private::arrived(const std::optional<SongTimeline::Arrival> &next)
-{
-    if (!next->wanted) {
-        // Nothing of it is heard: the playing song ends here.
-        halt(false);
-        emit q->endOfStream();
-        return false;
-    }
-    // What the change set off may have stopped or started anew already.
-    const quint64 stops = halts;
-    startArrived(next->taken);
-    return stops == halts;
-}
-
-void GstEngine::Private::startArrived(const TakenSong &taken)
+void GstEngine::startArrived(const UpcomingSong &song)
 {
     // The song before has played to its end, however long after the last look.
-    checkHeard(duration);
-    std::optional<SongFile> done; // the song before is read no more
+    checkHeard(m_duration);
+    std::optional<SongRecord> done; // the song before is read no more
+    QByteArray uri;
     {
-        Locked locked(lock);
-        if (files.size() > 1) {
-            done.emplace(std::move(files.front()));
-            files.pop_front();
+        Locked locked = m_pipeline->lock();
+        std::deque<SongRecord> &records = m_pipeline->records(locked);
+        if (records.size() > 1) {
+            done.emplace(std::move(records.front()));
+            records.pop_front();
         }
-        playingLengthMs = taken.durationMs;
+        const SongRecord &playing = records.front();
+        m_duration = playing.lengthMs;
+        m_tags = playing.facts.tags;
+        m_picture = playing.facts.picture;
+        uri = playing.file.uri();
     }
-    file = taken.song.path;
-    tags = taken.tags;
-    ++opening;
-    ++playingSong;
-    duration = taken.durationMs;
-    if (duration == 0) {
-        // Its decoder had not told its length when its sound arrived.
-        QByteArray uri;
-        {
-            Locked locked(lock);
-            if (!files.empty())
-                uri = files.front().uri();
-        }
-        duration = lengthOf(uri);
-    }
-    heard = false;
-    missingAudioDecoder = missingOtherDecoder = false;
-    heardCheck.start();
-    emit q->nextStarted(taken.song);
-    emit q->tagsChanged();
-    emit q->durationChanged(duration);
+    m_file = song.path;
+    m_order = song.order;
+    ++m_opening;
+    ++m_playingSong;
+    // Its decoder had not told its length when its sound arrived.
+    if (m_duration == 0)
+        m_duration = m_pipeline->lengthOf(uri);
+    m_heard = false;
+    m_missingAudioDecoder = m_missingOtherDecoder = false;
+    m_heardCheck.start();
+    emit nextStarted(song);
+    emit tagsChanged();
+    emit durationChanged(m_duration);
 }
 
 // What the player shows
 
-qint64 GstEngine::Private::queriedPosition() const
+qint64 GstEngine::queriedPosition() const
 {
-    gint64 pos = 0;
-    if (state == State::Stopped || !playbin || !gst_element_query_position(playbin, GST_FORMAT_TIME, &pos) || pos < 0)
-        return 0;
-    return toMs(pos);
+    return m_state == State::Stopped ? 0 : m_pipeline->queriedPosition();
 }
 
 qint64 GstEngine::position() const
 {
     {
-        Locked locked(d->lock);
-        if (d->timeline.estimatesPosition())
-            return d->timeline.estimatedPosition(d->duration);
+        Locked locked = m_pipeline->lock();
+        const SongTimeline &timeline = m_pipeline->timeline(locked);
+        if (timeline.estimatesPosition())
+            return timeline.estimatedPosition(m_duration);
     }
-    return d->queriedPosition();
+    return queriedPosition();
 }
 
 void GstEngine::seek(qint64 ms)
 {
-    if (d->state == State::Stopped || !d->playbin)
+    if (m_state == State::Stopped || !m_pipeline->hasSong())
         return;
     bool readAhead = false;
     {
-        Locked locked(d->lock);
-        readAhead = !d->readAheadEmpty(locked);
+        Locked locked = m_pipeline->lock();
+        readAhead = !m_pipeline->timeline(locked).readAhead().isEmpty();
     }
-    if (readAhead) {
-        d->reopenAt(ms);
-        return;
-    }
-    gst_element_seek_simple(d->playbin, GST_FORMAT_TIME, GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT),
-                            qMax<qint64>(0, ms) * GST_MSECOND);
+    if (readAhead)
+        reopenAt(ms);
+    else
+        seekTo(m_pipeline->playbin(), ms);
 }
 
+void GstEngine::setVolume(double volume)
+{
+    m_volume = qBound(0.0, volume, 1.0);
+    if (m_pipeline->isMade())
+        g_object_set(m_pipeline->playbin(), "volume", m_volume, nullptr);
+}
+
+QByteArray GstEngine::captured() const
+{
+    return m_pipeline->captured();
+}
+
+int GstEngine::capturedRate() const
+{
+    return m_pipeline->capturedRate();
+}

@@ -1,35 +1,31 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "playback/loudness.h"
-#include "playback/playbackstate.h"
-#include "playback/songsequence.h"
+#include "playback/engine.h"
+#include "playback/playbackclock.h"
+#include "playback/songreader.h"
 
-#include <QByteArray>
-#include <QList>
-#include <QMap>
-#include <QObject>
-#include <QString>
+#include <QTimer>
 
 #include <memory>
+#include <optional>
 
-// Plays one audio file at a time through a GStreamer playbin restricted to
-// audio, and the songs that follow it with no gap. GStreamer is started on
-// the first play, not before, and never by waiting for it. Every signal is
-// emitted on the thread that made the engine, from its event loop. Positions
-// and lengths are milliseconds.
-class GstEngine : public QObject
+class GstSongPipeline;
+struct SongRecord;
+typedef struct _GstBus GstBus;
+typedef struct _GstMessage GstMessage;
+typedef struct _GError GError;
+
+// The engine on a GStreamer playbin restricted to audio: a façade on the
+// main thread (this class; its bus messages in gstenginebus.cpp) over the
+// pipeline and its streaming threads (gstsongpipeline.h, where the thread model
+// is written). GStreamer is started on the first play, not before, and never
+// by waiting for it.
+class GstEngine : public Engine
 {
     Q_OBJECT
 public:
-    // What counts as heard: less than this ends as if nothing had played.
-    static constexpr qint64 HeardMs = 500;
-
-    using State = Playback::State;
-    // Automatic: the desktop's sound output. Silent: a clocked sink that
-    // plays in real time and makes no sound (for tests). Capture: Silent,
-    // keeping every sample it plays as 16-bit mono (for tests and benchmarks).
-    enum class Output { Automatic, Silent, Capture };
+    enum class Output { Automatic, Silent, Capture }; // see GstSongPipeline::Output
 
     explicit GstEngine(Output output = Output::Automatic, QObject *parent = nullptr);
     ~GstEngine() override;
@@ -38,72 +34,101 @@ public:
     // window is on screen.
     static void warmUp();
 
-    // The file the next play() opens from its start; stops what plays.
-    void setFile(const QByteArray &path);
-    // The file that plays now (once its sound has begun).
-    QByteArray file() const;
+    // What each song is and the gain it plays at (none: every song at its
+    // own level, no tags but GStreamer's), and the gain stage's preamp (none:
+    // no gain stage at all). Set them before the first play: the pipeline is
+    // made with them.
+    void setSongReader(std::shared_ptr<const SongReader> reader);
+    void setGainStage(std::optional<double> preampDb);
 
-    // What ends would start after the playing song, given whole at each
-    // change. As the playing song is about to end, the engine reads the next
-    // of these ahead by itself (songTaken()), and that song is the playing
-    // one from its first sample on (nextStarted()). A song read ahead that
-    // the sequence no longer names where it was taken is never heard: the
-    // playing song ends there (endOfStream()). One that cannot be opened is
-    // not read ahead: the end comes as endOfStream(), and its own opening
-    // fails as any does.
-    void setSequence(const SongSequence &songs);
-
-    // Opens the file and plays from its start when stopped, resumes when paused.
-    void play();
-    void pause();
-    void stop();
-
-    State state() const;
-    qint64 position() const;  // 0 when stopped
-    qint64 duration() const;  // 0 while unknown
-    void seek(qint64 ms);
-    void setVolume(double volume);  // 0..1
-    double volume() const;
-    // "title", "artist", "album", "albumArtist", "trackNumber" of the opened
-    // file, where it has them, and "artUrl": the file:// URL of its embedded
-    // picture, kept in the cache folder.
-    QMap<QString, QString> tags() const;
-
-    // How loud each song plays (loudness.h); off until set. Set it before
-    // the first play: the pipeline is made with it.
-    void setLoudness(const LoudnessSettings &settings);
-    // Songs play in a random order (Random Play, Intro Play): auto mode
-    // takes each track's own gain then. Holds from the next song's first sample.
-    void setShuffled(bool shuffled);
+    void setFile(const QByteArray &path, SongOrder order = SongOrder::InOrder) override;
+    QByteArray file() const override { return m_file; }
+    void setSequence(const SongSequence &songs) override;
+    void play() override;
+    void pause() override;
+    void stop() override;
+    State state() const override { return m_state; }
+    qint64 position() const override;
+    qint64 duration() const override { return m_duration; }
+    void seek(qint64 ms) override;
+    void setVolume(double volume) override;
+    double volume() const override { return m_volume; }
+    QMap<QString, QString> tags() const override { return m_tags; }
+    QByteArray picture() const override { return m_picture; }
 
     // With Output::Capture: the samples played so far (16-bit mono, native
     // order) and their rate; empty otherwise.
     QByteArray captured() const;
     int capturedRate() const;
 
-signals:
-    // A song of the sequence was read ahead.
-    void songTaken();
-    // The song read ahead is heard from now on: it is file() now.
-    void nextStarted(const UpcomingSong &song);
-    void stateChanged(Playback::State state);
-    void durationChanged(qint64 ms);
-    void endOfStream();
-    void playing(); // the opened file has begun to play
-    // Half a second of the opened file has played; once for each opening,
-    // before endOfStream() when the file is that long.
-    void heard();
-    // The automatic output found no sound device and plays silently; once
-    // for each opening, right after playing().
-    void noSoundOutput();
-    // The desktop's output opens again: the song goes on there.
-    void soundOutputFound();
-    void tagsChanged();
-    // path was measured: it plays at its measured gain from its next start.
-    void loudnessMeasured(const QByteArray &path);
-    void error(const QString &message);
-
 private:
-    struct Private;
-    std::unique_ptr<Private> d;
+    // Commands (gstengine.cpp).
+    bool ensurePipeline();
+    void openSong(std::shared_ptr<SongRecord> record);
+    std::shared_ptr<SongRecord> openRecord(QString *reason) const;
+    void setState(State next);
+    void halt(bool releaseOutput);
+    void resetPipeline(bool releaseOutput);
+    void reopenAt(qint64 ms);
+    void fail(const QString &message);
+    void resetOpening();
+    void checkHeard(qint64 position);
+    qint64 queriedPosition() const;
+    void scheduleArrival();
+    // The songs read ahead whose start is due (onlyWhenDue), or all of them
+    // (an end or an error came first); false when one was not wanted and
+    // the playing song ended there, or what a change set off stopped.
+    bool arriveSongs(bool onlyWhenDue);
+    void startArrived(const UpcomingSong &song);
+    // The desktop's output is back: the song goes on there from where it is.
+    void retryOutput();
+
+    // The bus, on the main thread (gstenginebus.cpp).
+    static int onBusMessage(GstBus *bus, GstMessage *message, void *self);
+    void onEndOfStream();
+    void onError(GstMessage *message);
+    bool retryWithLaterPlugins(const GError *err);
+    // Tells the failure once the playing song's end has played (before: the
+    // sink's position at the last look, -1 for none).
+    void failWhenPlayedOut(GstMessage *message, qint64 before);
+    // The lengths of the playing song and of those read ahead, where their decoders know them.
+    void learnLengths();
+    void reportError(GstMessage *message);
+    void onStateChanged(GstMessage *message);
+    void onTags(GstMessage *message);
+    void onElementMessage(GstMessage *message);
+    void onApplicationMessage(GstMessage *message);
+    void onFirstSample(qint64 runningTimeNs);
+
+    const Output m_output;
+    SteadyClock m_clock;
+    std::unique_ptr<GstSongPipeline> m_pipeline;
+    std::shared_ptr<const SongReader> m_reader;
+    std::optional<double> m_preampDb;
+    QByteArray m_file;
+    SongOrder m_order = SongOrder::InOrder; // the opened song's
+    State m_state = State::Stopped;
+    double m_volume = 1.0;
+    qint64 m_duration = 0;
+    QMap<QString, QString> m_tags;
+    QByteArray m_picture;
+    bool m_started = false; // the pipeline played this opening
+    bool m_heard = false;   // heard() sent for this opening
+    // What this opening found no decoder for: audio, or only something else.
+    bool m_missingAudioDecoder = false;
+    bool m_missingOtherDecoder = false;
+    // A decoder was missing, for the song playing or the one read ahead: a
+    // song read ahead says so before it arrives, and its error may come as
+    // a mere stream error after.
+    bool m_decoderWanted = false;
+    bool m_retriedWithLater = false;  // this song, once more with the plugins read in when wanted
+    bool m_openingSampleSeen = false; // the opened file's own first sample is no song change
+    bool m_silentFallback = false;    // the automatic output found no device: a new one is tried next time
+    quint64 m_opening = 0;     // counts openings, so an error queued for one is dropped once another began
+    quint64 m_halts = 0;       // counts stops, so an error held back is dropped after one
+    quint64 m_playingSong = 0; // the number the sink gives the playing song's sound
+    QTimer m_heardCheck;
+    QTimer m_arrival; // the next song read ahead is due
+    QTimer m_release;
+    QTimer m_outputRetry; // while playing silently: is the desktop's output back?
 };

@@ -7,12 +7,12 @@
 
 #include <QMetaObject>
 
-ListPlayer::ListPlayer(GstEngine &engine, QObject *parent) : QObject(parent), m_engine(engine)
+ListPlayer::ListPlayer(Engine &engine, QObject *parent) : QObject(parent), m_engine(engine)
 {
-    connect(&m_engine, &GstEngine::endOfStream, this, &ListPlayer::onEngineEnd);
-    connect(&m_engine, &GstEngine::error, this, &ListPlayer::onEngineError);
-    connect(&m_engine, &GstEngine::heard, this, [this] { m_failures = 0; });
-    connect(&m_engine, &GstEngine::nextStarted, this, &ListPlayer::onNextStarted);
+    connect(&m_engine, &Engine::endOfStream, this, &ListPlayer::onEngineEnd);
+    connect(&m_engine, &Engine::error, this, &ListPlayer::onEngineError);
+    connect(&m_engine, &Engine::heard, this, [this] { m_failures = 0; });
+    connect(&m_engine, &Engine::nextStarted, this, &ListPlayer::onNextStarted);
 }
 
 void ListPlayer::setUpcoming(const SongSequence &songs)
@@ -36,7 +36,9 @@ SongSequence ListPlayer::sequence() const
 
 void ListPlayer::giveSequence()
 {
-    m_engine.setSequence(sequence());
+    const SongSequence songs = sequence();
+    m_engine.setSequence(songs);
+    emit sequenceGiven(songs);
 }
 
 void ListPlayer::onNextStarted(const UpcomingSong &song)
@@ -69,7 +71,7 @@ void ListPlayer::setFile(const QByteArray &path)
 
 void ListPlayer::play()
 {
-    const bool fresh = m_engine.state() == GstEngine::State::Stopped;
+    const bool fresh = m_engine.state() == Engine::State::Stopped;
     if (isM3u(m_named) && fresh)
         startList();
     else

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "playback/gstengine.h"
+#include "playback/engine.h"
 #include "playback/songsequence.h"
 
 #include <QByteArray>
@@ -20,7 +20,7 @@ class ListPlayer : public QObject
 {
     Q_OBJECT
 public:
-    explicit ListPlayer(GstEngine &engine, QObject *parent = nullptr);
+    explicit ListPlayer(Engine &engine, QObject *parent = nullptr);
 
     // Names what the next play() starts and stops what plays; a list is read
     // when it plays.
@@ -48,6 +48,8 @@ signals:
     void nextStarted(const QByteArray &path);
     // What was named stopped for failure; after songFailed().
     void failed(const QString &message);
+    // What follows the playing song was given to the engine.
+    void sequenceGiven(const SongSequence &songs);
 
 private:
     void startList();
@@ -60,7 +62,7 @@ private:
     SongSequence sequence() const;
     void giveSequence();
 
-    GstEngine &m_engine;
+    Engine &m_engine;
     QByteArray m_named;
     std::vector<QByteArray> m_songs; // the list's songs while one of them plays
     int m_index = -1;

@@ -1,12 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "playback/mediaplayer.h"
 
+#include "playback/coverart.h"
+
+#include <QUrl>
+
 MediaPlayer::MediaPlayer(GstEngine::Output output, QObject *parent)
     : MediaComponent(parent), m_engine(output), m_list(m_engine)
 {
     connect(&m_engine, &GstEngine::stateChanged, this, &MediaComponent::stateChanged);
     connect(&m_engine, &GstEngine::durationChanged, this, &MediaComponent::durationChanged);
-    connect(&m_engine, &GstEngine::tagsChanged, this, &MediaComponent::tagsChanged);
+    connect(&m_engine, &GstEngine::tagsChanged, this, [this] {
+        keepCover();
+        emit tagsChanged();
+    });
     connect(&m_engine, &GstEngine::heard, this, &MediaComponent::playing);
     connect(&m_engine, &GstEngine::noSoundOutput, this, &MediaComponent::noSoundOutput);
     connect(&m_engine, &GstEngine::soundOutputFound, this, &MediaComponent::soundOutputBack);
@@ -18,6 +25,36 @@ MediaPlayer::MediaPlayer(GstEngine::Output output, QObject *parent)
     connect(&m_list, &ListPlayer::entryStarted, this, &MediaComponent::listEntryStarted);
     connect(&m_list, &ListPlayer::songFailed, this, &MediaComponent::songFailed);
     connect(&m_list, &ListPlayer::failed, this, &MediaComponent::error);
+    connect(&m_list, &ListPlayer::sequenceGiven, this, [this](const SongSequence &songs) {
+        if (m_loudness)
+            m_loudness->measureAhead(songs, m_engine.file());
+    });
+    connect(&m_engine, &GstEngine::stateChanged, this, [this](Playback::State state) {
+        if (state == Playback::State::Stopped && m_loudness)
+            m_loudness->stopMeasuring();
+    });
+}
+
+void MediaPlayer::setLoudness(const LoudnessSettings &settings)
+{
+    m_loudness = std::make_shared<SongLoudness>(settings);
+    SongLoudness::install(m_loudness, m_engine);
+}
+
+void MediaPlayer::keepCover()
+{
+    const QByteArray picture = m_engine.picture();
+    if (picture == m_coverBytes)
+        return;
+    m_coverBytes = picture;
+    m_coverUrl.clear();
+    const QString cacheFolder = m_loudness ? m_loudness->settings().cacheFolder : QString();
+    if (picture.isEmpty())
+        return;
+    const QString kept =
+        keepEmbeddedCover(picture, cacheFolder.isEmpty() ? QString() : cacheFolder + QStringLiteral("/covers"));
+    if (!kept.isEmpty())
+        m_coverUrl = QUrl::fromLocalFile(kept).toString();
 }
 
 void MediaPlayer::setFileName(const QByteArray &path)
@@ -96,10 +133,8 @@ void MediaPlayer::setVolume(int percent)
 
 QMap<QString, QString> MediaPlayer::tags() const
 {
-    return m_engine.tags();
-}
-
-void MediaPlayer::setShuffled(bool shuffled)
-{
-    m_engine.setShuffled(shuffled);
+    QMap<QString, QString> tags = m_engine.tags();
+    if (!m_coverUrl.isEmpty())
+        tags.insert(QStringLiteral("artUrl"), m_coverUrl);
+    return tags;
 }

@@ -4,6 +4,9 @@
 #include "playback/gstengine.h"
 #include "playback/listplayer.h"
 #include "playback/mediacomponent.h"
+#include "playback/songloudness.h"
+
+#include <memory>
 
 // The media component on GStreamer, with no widget: what it is named plays
 // through its ListPlayer (an m3u's songs one after another) on its engine.
@@ -27,15 +30,21 @@ public:
     int volume() const override;
     void setVolume(int percent) override;
     QMap<QString, QString> tags() const override;
-    void setShuffled(bool shuffled) override;
 
-    // How loud each song plays; before the first play.
-    void setLoudness(const LoudnessSettings &settings) { m_engine.setLoudness(settings); }
+    // How loud each song plays, and where its measures and covers are kept;
+    // before the first play.
+    void setLoudness(const LoudnessSettings &settings);
     GstEngine &engine() { return m_engine; }
+    SongLoudness *loudness() const { return m_loudness.get(); }
 
 private:
+    void keepCover();
+
+    std::shared_ptr<SongLoudness> m_loudness; // asked by the engine's threads: made before it, gone after it
     GstEngine m_engine;
     ListPlayer m_list;
     QByteArray m_fileName;
     int m_volume = 100;
+    QByteArray m_coverBytes; // the playing song's picture, kept as m_coverUrl
+    QString m_coverUrl;
 };

@@ -64,7 +64,7 @@ bool SongTimeline::take(const UpcomingSong &song)
 {
     if (nextToTake() != song)
         return false;
-    m_readAhead.append({song, m_nextIndex++, {}, 0, -1});
+    m_readAhead.append({song, m_nextIndex++, -1});
     return true;
 }
 

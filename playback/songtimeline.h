@@ -14,9 +14,7 @@
 struct TakenSong
 {
     UpcomingSong song;
-    qint64 index = 0;      // its place in the run of songs since the opening (the opened song is 0)
-    QMap<QString, QString> tags;
-    qint64 durationMs = 0; // 0 while unknown
+    qint64 index = 0;  // its place in the run of songs since the opening (the opened song is 0)
     qint64 dueMs = -1;     // played time when its first sample is heard; -1 until that reached the output
 };
 

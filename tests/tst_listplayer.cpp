@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "fakeengine.h"
 #include "playback/failurelimit.h"
 #include "playback/listplayer.h"
 #include "testsupport.h"
@@ -7,7 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-// An m3u's songs in order on the real engine (silent output), with no widget.
+// An m3u's songs in order, on an engine that plays each to its end at once.
 class TestListPlayer : public QObject
 {
     Q_OBJECT
@@ -50,7 +51,7 @@ void TestListPlayer::entriesInOrderThenOneEnd()
 {
     const QByteArray a = wav(QStringLiteral("a.wav"));
     const QByteArray b = wav(QStringLiteral("b.wav"));
-    GstEngine engine(GstEngine::Output::Silent);
+    FakeEngine engine;
     ListPlayer player(engine);
     QSignalSpy started(&player, &ListPlayer::entryStarted);
     QSignalSpy ends(&player, &ListPlayer::endOfStream);
@@ -88,7 +89,7 @@ void TestListPlayer::failuresStopAtTheSharedLimit()
     QByteArray content;
     for (int i = 0; i < songs; ++i)
         content += "missing" + QByteArray::number(i) + ".wav\n";
-    GstEngine engine(GstEngine::Output::Silent);
+    FakeEngine engine;
     ListPlayer player(engine);
     QSignalSpy songFailed(&player, &ListPlayer::songFailed);
     QSignalSpy failed(&player, &ListPlayer::failed);
@@ -103,7 +104,7 @@ void TestListPlayer::failuresStopAtTheSharedLimit()
     QVERIFY2(failed.first().first().toString().contains(QStringLiteral("%1 songs in a row of list.m3u").arg(failures)),
              qPrintable(failed.first().first().toString()));
     QVERIFY(songFailed.first().first().toString().contains(QStringLiteral("missing0.wav")));
-    QCOMPARE(engine.state(), GstEngine::State::Stopped);
+    QCOMPARE(engine.state(), Engine::State::Stopped);
 }
 
 void TestListPlayer::aHeardSongResetsTheCount()
@@ -116,7 +117,7 @@ void TestListPlayer::aHeardSongResetsTheCount()
             content += "gone" + QByteArray::number(round * 100 + i) + ".wav\n";
         content += "good.wav\n";
     }
-    GstEngine engine(GstEngine::Output::Silent);
+    FakeEngine engine;
     ListPlayer player(engine);
     QSignalSpy failed(&player, &ListPlayer::failed);
     QSignalSpy ends(&player, &ListPlayer::endOfStream);
@@ -132,7 +133,7 @@ void TestListPlayer::aNewNameDropsAQueuedFailure()
 {
     const QByteArray self = list("list.m3u\n"); // refused: it lists itself
     const QByteArray good = wav(QStringLiteral("good.wav"));
-    GstEngine engine(GstEngine::Output::Silent);
+    FakeEngine engine;
     ListPlayer player(engine);
     QSignalSpy failed(&player, &ListPlayer::failed);
     QSignalSpy ends(&player, &ListPlayer::endOfStream);

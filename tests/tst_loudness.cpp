@@ -5,6 +5,7 @@
 #include "playback/loudness.h"
 #include "playback/loudnesscache.h"
 #include "playback/loudnessmeter.h"
+#include "playback/mediaplayer.h"
 #include "playback/songfile.h"
 #include "testsupport.h"
 
@@ -154,30 +155,31 @@ QList<double> songLevels(const QByteArray &captured, const QList<qint64> &length
 }
 
 // The songs of paths from first on, each as the row of its place.
-SongSequence following(const QList<QByteArray> &paths, int first)
+SongSequence following(const QList<QByteArray> &paths, int first, SongOrder order)
 {
     SongSequence songs;
     for (int i = first; i < paths.size(); ++i)
-        songs.append({paths[i], i});
+        songs.append({paths[i], i, -1, 0, order});
     return songs;
 }
 
-// Plays paths in a row on a capturing engine, naming what follows at each
-// change as a player does; what it heard.
-QByteArray playRow(GstEngine &engine, const QList<QByteArray> &paths)
+// Plays paths in a row on a capturing player, naming what follows at each
+// change as the controller does; what it heard.
+QByteArray playRow(MediaPlayer &media, const QList<QByteArray> &paths, SongOrder order = SongOrder::InOrder)
 {
-    QSignalSpy ends(&engine, &GstEngine::endOfStream);
-    SongSequence upcoming = revisedSequence({}, following(paths, 1));
+    GstEngine &engine = media.engine();
+    QSignalSpy ends(&media, &MediaComponent::endOfStream);
+    SongSequence upcoming = revisedSequence({}, following(paths, 1, order));
     int started = 0;
     const QMetaObject::Connection changes = QObject::connect(&engine, &GstEngine::nextStarted, &engine, [&] {
         ++started;
         upcoming.removeFirst();
-        upcoming = revisedSequence(upcoming, following(paths, 1 + started));
-        engine.setSequence(upcoming);
+        upcoming = revisedSequence(upcoming, following(paths, 1 + started, order));
+        media.setUpcoming(upcoming);
     });
-    engine.setFile(paths.first());
-    engine.play();
-    engine.setSequence(upcoming);
+    media.setFileName(paths.first());
+    media.play();
+    media.setUpcoming(upcoming);
     const bool ended = ends.wait(30000);
     QObject::disconnect(changes);
     return ended ? engine.captured() : QByteArray();
@@ -457,9 +459,9 @@ void TestLoudness::tagGainIsHeard()
     QFETCH(LoudnessMode, mode);
     QFETCH(QString, second);
     QFETCH(double, lower);
-    GstEngine engine(GstEngine::Output::Capture);
-    engine.setLoudness(settings(mode));
-    const QByteArray heard = playRow(engine, {file(QStringLiteral("plain.ogg")), file(second)});
+    MediaPlayer media(GstEngine::Output::Capture);
+    media.setLoudness(settings(mode));
+    const QByteArray heard = playRow(media, {file(QStringLiteral("plain.ogg")), file(second)});
     QVERIFY2(std::abs(heard.size() / 2 - 2 * Rate) < Rate / 100, qPrintable(QString::number(heard.size() / 2)));
     const QList<double> levels = songLevels(heard, {Rate, Rate});
     QVERIFY2(std::abs(levels[0] - levels[1] - lower) < 0.2,
@@ -480,12 +482,12 @@ void TestLoudness::albumInOrderTrackWhenShuffled()
     QFETCH(bool, shuffled);
     QFETCH(double, first);
     QFETCH(double, second);
-    GstEngine engine(GstEngine::Output::Capture);
-    engine.setLoudness(settings(LoudnessMode::Auto));
-    engine.setShuffled(shuffled);
-    const QByteArray heard = playRow(engine, {file(QStringLiteral("plain.ogg")),
-                                              file(QStringLiteral("album-3-track-6.ogg")),
-                                              file(QStringLiteral("album-3-track-1.ogg"))});
+    MediaPlayer media(GstEngine::Output::Capture);
+    media.setLoudness(settings(LoudnessMode::Auto));
+    const QByteArray heard = playRow(media,
+                                     {file(QStringLiteral("plain.ogg")), file(QStringLiteral("album-3-track-6.ogg")),
+                                      file(QStringLiteral("album-3-track-1.ogg"))},
+                                     shuffled ? SongOrder::Shuffled : SongOrder::InOrder);
     const QList<double> levels = songLevels(heard, {Rate, Rate, Rate});
     QVERIFY2(std::abs(levels[1] - levels[0] - first) < 0.2 && std::abs(levels[2] - levels[0] - second) < 0.2,
              qPrintable(QStringLiteral("%1, %2 and %3 dB").arg(levels[0]).arg(levels[1]).arg(levels[2])));
@@ -501,15 +503,15 @@ void TestLoudness::measuredSongsMeetInLevel()
         QVERIFY(writeToneWav(QFile::decodeName(songs.last()), Rate, Rate, 440, peaks[i]));
     }
     const QString cache = m_dir.filePath(QStringLiteral("measures"));
-    GstEngine engine(GstEngine::Output::Capture);
-    engine.setLoudness(settings(LoudnessMode::Auto, true, cache));
-    QSignalSpy measured(&engine, &GstEngine::loudnessMeasured);
+    MediaPlayer media(GstEngine::Output::Capture);
+    media.setLoudness(settings(LoudnessMode::Auto, true, cache));
+    QSignalSpy measured(media.loudness(), &SongLoudness::measured);
     // Each is measured while the one before plays, the playing one after
     // those that follow; the first plays before it could be.
-    QCOMPARE(playRow(engine, songs).size() / 2, qsizetype(4 * Rate));
+    QCOMPARE(playRow(media, songs).size() / 2, qsizetype(4 * Rate));
     QTRY_COMPARE_WITH_TIMEOUT(measured.size(), 4, 30000);
     // In a new run they are known from the start: all at -18 LUFS.
-    GstEngine again(GstEngine::Output::Capture);
+    MediaPlayer again(GstEngine::Output::Capture);
     again.setLoudness(settings(LoudnessMode::Auto, true, cache));
     LoudnessCache kept(cache + QStringLiteral("/loudness"));
     kept.load();
@@ -518,7 +520,7 @@ void TestLoudness::measuredSongsMeetInLevel()
         const SongFile open = SongFile::open(song, &reason);
         QVERIFY2(kept.find(fileKey(open.fd(), song)), song.constData());
     }
-    QSignalSpy none(&again, &GstEngine::loudnessMeasured);
+    QSignalSpy none(again.loudness(), &SongLoudness::measured);
     const QByteArray second = playRow(again, songs);
     const QList<double> alike = songLevels(second, {Rate, Rate, Rate, Rate});
     for (int i = 1; i < alike.size(); ++i)
@@ -528,7 +530,7 @@ void TestLoudness::measuredSongsMeetInLevel()
     QVERIFY2(std::abs(alike[0] - (-18 + 0.4)) < 0.5, qPrintable(QString::number(alike[0])));
     QCOMPARE(none.size(), 0);
     // Not to be measured: played as they are, whatever was measured before.
-    GstEngine asTheyAre(GstEngine::Output::Capture);
+    MediaPlayer asTheyAre(GstEngine::Output::Capture);
     asTheyAre.setLoudness(settings(LoudnessMode::Auto, false, cache));
     const QList<double> plain = songLevels(playRow(asTheyAre, songs.mid(0, 2)), {Rate, Rate});
     QVERIFY2(std::abs(plain[0] - (-6 - 3.01)) < 0.2 && std::abs(plain[1] - (-20 - 3.01)) < 0.2,
@@ -537,12 +539,12 @@ void TestLoudness::measuredSongsMeetInLevel()
 
 void TestLoudness::taggedAlbumStaysGapless()
 {
-    GstEngine engine(GstEngine::Output::Capture);
-    engine.setLoudness(settings(LoudnessMode::Auto));
+    MediaPlayer media(GstEngine::Output::Capture);
+    media.setLoudness(settings(LoudnessMode::Auto));
     QList<QByteArray> tracks;
     for (int i = 0; i < 4; ++i)
         tracks << file(QStringLiteral("cut%1.ogg").arg(i));
-    const QByteArray heard = playRow(engine, tracks);
+    const QByteArray heard = playRow(media, tracks);
     const qint64 total = Rate / 2 + 123 + Rate / 3 + 7 + Rate / 2 + 1 + Rate / 4;
     // Vorbis's trim may leave a sample or two, with the gain stage or without.
     QVERIFY2(std::abs(heard.size() / 2 - total) <= 4, qPrintable(QString::number(heard.size() / 2 - total)));
@@ -576,16 +578,16 @@ void TestLoudness::embeddedCoverIsKept()
     QFETCH(QString, name);
     QFETCH(bool, kept);
     const QString cache = m_dir.filePath(QStringLiteral("covers-") + name);
-    GstEngine engine(GstEngine::Output::Silent);
-    engine.setLoudness(settings(LoudnessMode::Auto, false, cache));
-    QSignalSpy tagged(&engine, &GstEngine::tagsChanged);
-    QSignalSpy ends(&engine, &GstEngine::endOfStream);
-    engine.setFile(file(name));
-    engine.play();
-    QTRY_VERIFY_WITH_TIMEOUT(engine.tags().contains(QStringLiteral("trackNumber")), 10000);
-    QCOMPARE(engine.tags().value(QStringLiteral("albumArtist")), QStringLiteral("Various"));
-    QCOMPARE(engine.tags().value(QStringLiteral("trackNumber")), QStringLiteral("3"));
-    const QString url = engine.tags().value(QStringLiteral("artUrl"));
+    MediaPlayer media(GstEngine::Output::Silent);
+    media.setLoudness(settings(LoudnessMode::Auto, false, cache));
+    QSignalSpy tagged(&media, &MediaComponent::tagsChanged);
+    QSignalSpy ends(&media, &MediaComponent::endOfStream);
+    media.setFileName(file(name));
+    media.play();
+    QTRY_VERIFY_WITH_TIMEOUT(media.tags().contains(QStringLiteral("trackNumber")), 10000);
+    QCOMPARE(media.tags().value(QStringLiteral("albumArtist")), QStringLiteral("Various"));
+    QCOMPARE(media.tags().value(QStringLiteral("trackNumber")), QStringLiteral("3"));
+    const QString url = media.tags().value(QStringLiteral("artUrl"));
     QCOMPARE(!url.isEmpty(), kept);
     // The song plays either way.
     QVERIFY(ends.wait(10000));

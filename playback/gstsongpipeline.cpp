@@ -1,0 +1,361 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The pipeline and every callback of playbin's streaming threads (the
+// thread model is written in gstsongpipeline.h); what the main thread asks of
+// the pipeline is here too, under the same lock.
+#include "playback/gstsongpipeline.h"
+
+#include "playback/gstgainstage.h"
+#include "playback/gststartup.h"
+
+#include <utility>
+
+namespace {
+
+// GstPlayFlags of playbin: audio only, volume applied in software.
+constexpr guint PlayFlagAudio = 1u << 1;
+constexpr guint PlayFlagSoftVolume = 1u << 4;
+// What Output::Capture keeps.
+const char *const CaptureCaps = "audio/x-raw,format=S16LE,channels=1,layout=interleaved";
+
+// What the decoded streams of source's decoding bin say of their length, in ns; 0 while unknown.
+gint64 decodedLength(GstElement *source)
+{
+    GstObject *decoding = gst_object_get_parent(GST_OBJECT(source));
+    if (!decoding)
+        return 0;
+    gint64 length = 0;
+    GstIterator *pads = gst_element_iterate_src_pads(GST_ELEMENT(decoding));
+    GValue item = G_VALUE_INIT;
+    while (length <= 0 && gst_iterator_next(pads, &item) == GST_ITERATOR_OK) {
+        if (!gst_pad_query_duration(GST_PAD(g_value_get_object(&item)), GST_FORMAT_TIME, &length))
+            length = 0;
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(pads);
+    gst_object_unref(decoding);
+    return length;
+}
+
+} // namespace
+
+GstSongPipeline::GstSongPipeline(Output output, const PlaybackClock &clock) : m_output(output), m_timeline(clock) {}
+
+GstSongPipeline::~GstSongPipeline()
+{
+    if (m_playbin) {
+        reset(GST_STATE_NULL);
+        gst_bus_remove_watch(m_bus);
+        gst_object_unref(m_bus);
+        gst_object_unref(m_playbin);
+    }
+    if (m_gainSink)
+        gst_object_unref(m_gainSink);
+}
+
+bool GstSongPipeline::make(std::shared_ptr<const SongReader> reader, std::optional<double> preampDb, GstBusFunc onBus,
+                       gpointer busData)
+{
+    m_reader = std::move(reader);
+    m_playbin = gst_element_factory_make("playbin", nullptr);
+    if (!m_playbin)
+        return false;
+    gst_object_ref_sink(m_playbin);
+    g_object_set(m_playbin, "flags", PlayFlagAudio | PlayFlagSoftVolume, nullptr);
+    installSink();
+    if (preampDb) {
+        if (GstElement *stage = makeGainStage(*preampDb)) {
+            g_object_set(m_playbin, "audio-filter", stage, nullptr);
+        } else {
+            qCWarning(lcEngine) << "GStreamer's rgvolume is missing: songs play at their own level";
+        }
+    }
+    tuneOutputs(m_playbin);
+    g_signal_connect(m_playbin, "about-to-finish", G_CALLBACK(&GstSongPipeline::onAboutToFinish), this);
+    m_bus = gst_element_get_bus(m_playbin);
+    gst_bus_add_watch(m_bus, onBus, busData);
+    return true;
+}
+
+GstElement *GstSongPipeline::makeGainStage(double preampDb)
+{
+    GstElement *stage = ::makeGainStage(preampDb, &m_gainSink);
+    if (!stage)
+        return nullptr;
+    GstPad *sink = gst_element_get_static_pad(stage, "sink");
+    gst_pad_add_probe(sink, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+                      &GstSongPipeline::onGainData, this, nullptr);
+    gst_object_unref(sink);
+    return stage;
+}
+
+void GstSongPipeline::installSink()
+{
+    // Our own sink, so that a fallback to no output can be seen inside it.
+    m_sink = makeSink();
+    m_outputIsFallback = false;
+    if (!m_sink)
+        return;
+    if (GstPad *pad = gst_element_get_static_pad(m_sink, "sink")) {
+        gst_pad_add_probe(pad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+                          &GstSongPipeline::onSinkData, this, nullptr);
+        gst_object_unref(pad);
+    }
+    g_object_set(m_playbin, "audio-sink", m_sink, nullptr); // playbin takes the floating ref
+}
+
+void GstSongPipeline::replaceSink()
+{
+    installSink();
+}
+
+GstElement *GstSongPipeline::makeSink()
+{
+    if (m_output == Output::Automatic)
+        return gst_element_factory_make("autoaudiosink", nullptr);
+    GstElement *fake = gst_element_factory_make("fakesink", nullptr);
+    if (!fake)
+        return nullptr;
+    g_object_set(fake, "sync", TRUE, nullptr);
+    if (m_output == Output::Silent)
+        return fake;
+    // Capture: the same, in one format, handing each buffer over as it plays.
+    GstElement *bin = gst_bin_new(nullptr);
+    GstElement *filter = gst_element_factory_make("capsfilter", nullptr);
+    GstCaps *caps = gst_caps_from_string(CaptureCaps);
+    g_object_set(filter, "caps", caps, nullptr);
+    gst_caps_unref(caps);
+    g_object_set(fake, "signal-handoffs", TRUE, nullptr);
+    g_signal_connect(fake, "handoff", G_CALLBACK(&GstSongPipeline::onCaptured), this);
+    gst_bin_add_many(GST_BIN(bin), filter, fake, nullptr);
+    gst_element_link(filter, fake);
+    GstPad *pad = gst_element_get_static_pad(filter, "sink");
+    gst_element_add_pad(bin, gst_ghost_pad_new("sink", pad));
+    gst_object_unref(pad);
+    return bin;
+}
+
+// Handing songs over
+
+bool GstSongPipeline::hand(SongRecord record, Hand how)
+{
+    const QByteArray uri = record.file.uri();
+    {
+        Locked locked(m_lock);
+        if (how == Hand::ReadAhead && (!m_readingAhead || !m_timeline.take(record.song)))
+            return false; // stopped or changed meanwhile: the end starts what follows now
+        record.number = ++m_handed;
+        m_records.push_back(std::move(record));
+        m_readingAhead = true;
+    }
+    if (how == Hand::ReadAhead) {
+        // Told before playbin sees it: what it says of the song comes after.
+        gst_element_post_message(m_playbin, gst_message_new_application(GST_OBJECT(m_playbin),
+                                                                        gst_structure_new_empty(QueueTakenMessage)));
+    }
+    // A reset waits for the streaming threads, so the record outlives the
+    // uri given here until playbin is given another.
+    g_object_set(m_playbin, "uri", uri.constData(), nullptr);
+    if (how == Hand::Opening) {
+        m_named = {}; // the file playbin named before
+        m_hasSong = true;
+    }
+    return true;
+}
+
+void GstSongPipeline::handOpening(SongRecord record)
+{
+    hand(std::move(record), Hand::Opening);
+}
+
+void GstSongPipeline::reset(GstState target)
+{
+    {
+        Locked locked(m_lock);
+        m_readingAhead = false;
+    }
+    if (m_playbin) {
+        // Joins the streaming threads: none is inside a callback from here on.
+        gst_element_set_state(m_playbin, target);
+        gst_bus_set_flushing(m_bus, TRUE); // what the stopped song said is dropped
+        gst_bus_set_flushing(m_bus, FALSE);
+    }
+    std::deque<SongRecord> closing;
+    {
+        Locked locked(m_lock);
+        closing.swap(m_records);
+        m_gainNext = m_handed + 1;
+    }
+    // playbin names the newest file until it is given another.
+    if (!closing.empty())
+        m_named = std::move(closing.back().file);
+    m_hasSong = false;
+    m_silenceAbove = std::numeric_limits<quint64>::max();
+}
+
+void GstSongPipeline::setState(GstState state)
+{
+    // Nothing handed since the last reset: playbin would open the file it
+    // named before, which is not the one wanted.
+    if (m_playbin && (state <= GST_STATE_READY || m_hasSong))
+        gst_element_set_state(m_playbin, state);
+}
+
+// The streaming threads
+
+void GstSongPipeline::onAboutToFinish(GstElement *, gpointer self)
+{
+    static_cast<GstSongPipeline *>(self)->readNextAhead();
+}
+
+void GstSongPipeline::readNextAhead()
+{
+    // The song read last has been read to its end, so its decoder knows its
+    // length; playbin lets go of it soon after, so this is the moment to ask.
+    QByteArray lastRead;
+    {
+        Locked locked(m_lock);
+        if (!m_records.empty())
+            lastRead = m_records.back().file.uri();
+    }
+    const qint64 ms = lengthOf(lastRead);
+    // What follows is already known: no need to ask the main thread.
+    std::optional<UpcomingSong> next;
+    {
+        Locked locked(m_lock);
+        if (!m_records.empty() && m_records.back().lengthMs == 0)
+            m_records.back().lengthMs = ms;
+        if (m_readingAhead && !m_outputIsFallback)
+            next = m_timeline.nextToTake();
+    }
+    if (!next)
+        return;
+    QString reason;
+    SongRecord record{SongFile::open(next->path, &reason), *next, {}, 0, 0};
+    if (!record.file.isOpen()) {
+        // The end comes as such; its own opening then says why it fails.
+        Locked locked(m_lock);
+        m_timeline.closePlan();
+        return;
+    }
+    if (m_reader)
+        record.facts = m_reader->read(record.file.fd(), *next);
+    hand(std::move(record), Hand::ReadAhead);
+}
+
+GstPadProbeReturn GstSongPipeline::onSinkData(GstPad *, GstPadProbeInfo *info, gpointer self)
+{
+    auto *p = static_cast<GstSongPipeline *>(self);
+    if (info->type & GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM) {
+        GstEvent *event = GST_PAD_PROBE_INFO_EVENT(info);
+        if (GST_EVENT_TYPE(event) == GST_EVENT_STREAM_START) {
+            p->m_awaitFirstBuffer = true;
+        } else if (GST_EVENT_TYPE(event) == GST_EVENT_SEGMENT) {
+            gst_event_copy_segment(event, &p->m_segment);
+        } else if (GST_EVENT_TYPE(event) == GST_EVENT_CAPS) {
+            GstCaps *caps = nullptr;
+            gst_event_parse_caps(event, &caps);
+            gint rate = 0;
+            if (caps && gst_caps_get_size(caps) > 0
+                && gst_structure_get_int(gst_caps_get_structure(caps, 0), "rate", &rate))
+                p->m_rate = rate;
+        }
+        return GST_PAD_PROBE_OK;
+    }
+    GstBuffer *buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+    if (buffer && p->m_awaitFirstBuffer) {
+        p->m_awaitFirstBuffer = false;
+        ++p->m_songs;
+        const guint64 at = gst_segment_to_running_time(&p->m_segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer));
+        GstStructure *s = gst_structure_new(FirstSampleMessage, "running-time", G_TYPE_UINT64, at, nullptr);
+        gst_element_post_message(p->m_playbin, gst_message_new_application(GST_OBJECT(p->m_playbin), s));
+    }
+    return p->m_songs > p->m_silenceAbove ? GST_PAD_PROBE_DROP : GST_PAD_PROBE_OK;
+}
+
+void GstSongPipeline::onCaptured(GstElement *, GstBuffer *buffer, GstPad *, gpointer self)
+{
+    auto *p = static_cast<GstSongPipeline *>(self);
+    GstMapInfo map;
+    if (!gst_buffer_map(buffer, &map, GST_MAP_READ))
+        return;
+    {
+        Locked locked(p->m_lock);
+        p->m_captured.append(reinterpret_cast<const char *>(map.data), qsizetype(map.size));
+    }
+    gst_buffer_unmap(buffer, &map);
+}
+
+GstPadProbeReturn GstSongPipeline::onGainData(GstPad *, GstPadProbeInfo *info, gpointer self)
+{
+    auto *p = static_cast<GstSongPipeline *>(self);
+    if (info->type & GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM) {
+        GstEvent *event = GST_PAD_PROBE_INFO_EVENT(info);
+        if (GST_EVENT_TYPE(event) == GST_EVENT_STREAM_START) {
+            // Songs reach the stage in the order they were handed over.
+            Gain gain;
+            {
+                Locked locked(p->m_lock);
+                for (const SongRecord &record : p->m_records) {
+                    if (record.number != p->m_gainNext)
+                        continue;
+                    gain = {record.facts.gainDb, record.facts.peak};
+                    ++p->m_gainNext;
+                    break;
+                }
+            }
+            p->m_gainDue = gain;
+        } else if (GST_EVENT_TYPE(event) == GST_EVENT_TAG) {
+            return withoutGainTags(info);
+        }
+        return GST_PAD_PROBE_OK;
+    }
+    if (p->m_gainDue) {
+        tellGain(p->m_gainSink, p->m_gainDue->gainDb, p->m_gainDue->peak);
+        qCDebug(lcEngine) << "a song plays at" << p->m_gainDue->gainDb << "dB, peak" << p->m_gainDue->peak;
+        p->m_gainDue.reset();
+    }
+    return GST_PAD_PROBE_OK;
+}
+
+// What the main thread asks
+
+qint64 GstSongPipeline::queriedPosition() const
+{
+    gint64 pos = 0;
+    if (!m_playbin || !gst_element_query_position(m_playbin, GST_FORMAT_TIME, &pos) || pos < 0)
+        return 0;
+    return toMs(pos);
+}
+
+qint64 GstSongPipeline::lengthOf(const QByteArray &uri) const
+{
+    // The pipeline as a whole answers for whichever song it reads last: a
+    // song's length is asked of the decoder its own source feeds.
+    if (!m_playbin || uri.isEmpty())
+        return 0;
+    gint64 length = 0;
+    GstIterator *elements = gst_bin_iterate_recurse(GST_BIN(m_playbin));
+    GValue item = G_VALUE_INIT;
+    bool found = false;
+    while (!found && gst_iterator_next(elements, &item) == GST_ITERATOR_OK) {
+        auto *element = GST_ELEMENT(g_value_get_object(&item));
+        if (GST_IS_URI_HANDLER(element) && gst_uri_handler_get_uri_type(GST_URI_HANDLER(element)) == GST_URI_SRC) {
+            gchar *own = gst_uri_handler_get_uri(GST_URI_HANDLER(element));
+            found = own && uri == own;
+            g_free(own);
+            if (found)
+                length = decodedLength(element);
+        }
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(elements);
+    return length > 0 ? toMs(length) : 0;
+}
+
+QByteArray GstSongPipeline::captured() const
+{
+    Locked locked(m_lock);
+    return m_captured;
+}

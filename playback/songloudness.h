@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "playback/loudness.h"
+#include "playback/songreader.h"
+#include "playback/songsequence.h"
+
+#include <QObject>
+
+#include <memory>
+
+class GstEngine;
+class LoudnessCache;
+class LoudnessMeter;
+
+// How loud each song plays: its gain tags read as the engine takes it, the
+// gain chosen by the mode and the song's order, and, for songs with no gain
+// tag, what the meter measured of them ahead of time (kept in the cache).
+// The engine asks it of each song it takes (SongReader) and applies what it
+// says; it knows nothing of the rest.
+class SongLoudness : public QObject, public SongReader
+{
+    Q_OBJECT
+public:
+    explicit SongLoudness(const LoudnessSettings &settings, QObject *parent = nullptr);
+    ~SongLoudness() override;
+
+    // Makes engine ask this of each song, with a gain stage when the mode
+    // is not off; before its first play.
+    static void install(const std::shared_ptr<SongLoudness> &loudness, GstEngine &engine);
+
+    SongFacts read(int fd, const UpcomingSong &song) const override;
+
+    // The songs to measure ahead: the first two of what follows, then the
+    // playing one (too late for it now, in time for its next start).
+    void measureAhead(const SongSequence &upcoming, const QByteArray &playing);
+    // Nothing plays: what is measured now stops.
+    void stopMeasuring();
+
+    const LoudnessSettings &settings() const { return m_settings; }
+
+signals:
+    // path was measured: it plays at its measured gain from its next start.
+    void measured(const QByteArray &path);
+
+private:
+    LoudnessSettings m_settings;
+    std::shared_ptr<LoudnessCache> m_cache;
+    std::unique_ptr<LoudnessMeter> m_meter;
+};
