@@ -308,21 +308,21 @@ MprisService::MprisService(PlaylistSession &session, PlaybackController &playbac
         QDBusConnection(m_connection).send(signal);
     });
 
-    const QStringList status{"PlaybackStatus", "CanPlay", "CanPause", "CanSeek"};
+    const QStringList status{u"PlaybackStatus"_s, u"CanPlay"_s, u"CanPause"_s, u"CanSeek"_s};
     connect(&m_media, &MediaComponent::stateChanged, this, [this, status] { announce(PlayerInterface, status); });
     connect(&m_media, &MediaComponent::durationChanged, this,
-            [this] { announce(PlayerInterface, {"Metadata", "CanSeek"}); });
-    connect(&m_media, &MediaComponent::tagsChanged, this, [this] { announce(PlayerInterface, {"Metadata"}); });
-    connect(&m_media, &MediaComponent::volumeChanged, this, [this] { announce(PlayerInterface, {"Volume"}); });
+            [this] { announce(PlayerInterface, {u"Metadata"_s, u"CanSeek"_s}); });
+    connect(&m_media, &MediaComponent::tagsChanged, this, [this] { announce(PlayerInterface, {u"Metadata"_s}); });
+    connect(&m_media, &MediaComponent::volumeChanged, this, [this] { announce(PlayerInterface, {u"Volume"_s}); });
     connect(&m_playback, &PlaybackController::songStarted, this, [this] {
         ++m_track;
         m_folderCovers.forget();
-        announce(PlayerInterface, {"Metadata", "CanGoNext", "CanGoPrevious", "CanPlay"});
+        announce(PlayerInterface, {u"Metadata"_s, u"CanGoNext"_s, u"CanGoPrevious"_s, u"CanPlay"_s});
     });
     connect(&m_session, &PlaylistSession::loaded, this,
-            [this] { announce(PlayerInterface, {"CanGoNext", "CanGoPrevious", "CanPlay", "CanPause"}); });
+            [this] { announce(PlayerInterface, {u"CanGoNext"_s, u"CanGoPrevious"_s, u"CanPlay"_s, u"CanPause"_s}); });
     connect(&m_playback, &PlaybackController::checkMarksChanged, this,
-            [this] { announce(PlayerInterface, {"LoopStatus", "Shuffle"}); });
+            [this] { announce(PlayerInterface, {u"LoopStatus"_s, u"Shuffle"_s}); });
 }
 
 void MprisService::carryOut(std::function<void()> action)

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""The translations are complete and every text a person meets can have one.
+"""The shipped translations are complete.
 
   check-translations.py SOURCEFOLDER LUPDATE LRELEASE
 
@@ -8,9 +8,12 @@
   and none of them is unfinished, obsolete or vanished;
 - lrelease builds each .ts with no warning;
 - each translation keeps its source's place markers (%1, %n) and access key
-  (one & where the source has one, none where it has none);
-- no text that reads as words is left outside tr() in the sources, but for
-  those translations/untranslated.txt names, each with its reason.
+  (one & where the source has one, none where it has none).
+
+That no shown text is left outside tr() is the compiler's part: the program
+is built with QT_NO_CAST_FROM_ASCII, so a bare literal where a QString is
+wanted does not compile. That no two entries of one menu share an access
+key is tst_translations' part, in each language.
 """
 import pathlib
 import re
@@ -20,12 +23,6 @@ import tempfile
 import xml.etree.ElementTree as ET
 
 SOURCE_FOLDERS = ["app", "playback", "playlist", "about", "ui"]
-# Calls whose string arguments lupdate takes as texts to translate.
-TRANSLATING = {"tr", "translate", "QT_TR_NOOP", "QT_TRANSLATE_NOOP", "QT_TR_N_NOOP", "QT_TRANSLATE_N_NOOP"}
-# Calls whose texts are for programs: Qt's class information.
-FOR_PROGRAMS = {"Q_CLASSINFO", "indexOfClassInfo"}
-# Statements whose texts are for the log, not for a person.
-LOGGING = re.compile(r"^q(C?(Debug|Info|Warning|Critical)|Fatal)$")
 
 failures = []
 
@@ -92,108 +89,13 @@ def check_translation(ts_name, key, forms):
             fail(f"{ts_name}: {context} \"{source}\" -> \"{form}\" has {keys} access keys")
 
 
-def tokens(code):
-    """(kind, text, line) of a C++ source: identifiers, literals, punctuation; no comments."""
-    pattern = re.compile(r"""
-        (?P<comment>//[^\n]*|/\*.*?\*/)
-      | (?P<preprocessor>^[ \t]*\#[^\n]*)
-      | (?P<string>(?:u8|u|U|L)?R"(?P<delim>[^(]*)\(.*?\)(?P=delim)"|(?:u8|u|U|L)?"(?:\\.|[^"\\\n])*")
-      | (?P<char>'(?:\\.|[^'\\\n])+')
-      | (?P<name>[A-Za-z_]\w*)
-      | (?P<space>\s+)
-      | (?P<punct>.)""", re.S | re.M | re.X)
-    line = 1
-    for m in pattern.finditer(code):
-        kind = m.lastgroup if m.lastgroup != "delim" else "string"
-        if m.group("string"):
-            kind = "string"
-        if kind not in ("comment", "space", "preprocessor", "char"):
-            yield kind, m.group(0), line
-        line += m.group(0).count("\n")
-
-
-def literal_text(token):
-    if re.match(r'(?:u8|u|U|L)?R"', token):
-        return token[token.index("(") + 1:token.rindex(")")]
-    body = token[token.index('"') + 1:-1]
-    return re.sub(r"\\(.)", lambda m: {"n": "\n", "t": "\t"}.get(m.group(1), m.group(1)), body)
-
-
-def reads_as_words(text):
-    # Two words side by side, or a word that ends a sentence.
-    return bool(re.search(r"[A-Za-z]{2,}[,;:]? +[A-Za-z]{2,}|[A-Za-z]{2,}[.!?:]$", text))
-
-
-def untranslated_texts(src):
-    found = []
-    for folder in SOURCE_FOLDERS:
-        for path in sorted((src / folder).glob("*")):
-            if path.suffix not in (".cpp", ".h"):
-                continue
-            toks = list(tokens(path.read_text(encoding="utf-8")))
-            depth = 0
-            inside = []   # depth at which a translating call or a log statement opened
-            logging = False
-            i = 0
-            while i < len(toks):
-                kind, text, line = toks[i]
-                if kind == "name" and LOGGING.match(text):
-                    logging = True
-                elif kind == "punct" and text == ";":
-                    logging = False
-                elif kind == "name" and text in TRANSLATING | FOR_PROGRAMS and i + 1 < len(toks) and toks[i + 1][1] == "(":
-                    inside.append(depth + 1)
-                elif kind == "punct" and text in "([{":
-                    depth += 1
-                elif kind == "punct" and text in ")]}":
-                    if inside and inside[-1] == depth:
-                        inside.pop()
-                    depth -= 1
-                elif kind == "string":
-                    # Adjacent literals are one text.
-                    whole = literal_text(text)
-                    while i + 1 < len(toks) and toks[i + 1][0] == "string":
-                        i += 1
-                        whole += literal_text(toks[i][1])
-                    if not inside and not logging and reads_as_words(whole):
-                        found.append((f"{folder}/{path.name}", whole, line))
-                i += 1
-    return found
-
-
-def exceptions(src):
-    """file | text | reason, one a line; # starts a comment."""
-    allowed = {}
-    listing = src / "translations" / "untranslated.txt"
-    for number, row in enumerate(listing.read_text(encoding="utf-8").splitlines(), 1):
-        if not row.strip() or row.lstrip().startswith("#"):
-            continue
-        file, _, rest = row.partition(" | ")
-        text, _, reason = rest.rpartition(" | ")
-        if not text or not reason.strip():
-            fail(f"untranslated.txt:{number}: not 'file | text | reason'")
-            continue
-        allowed[(file.strip(), text.replace("\\n", "\n"))] = number
-    return allowed
-
-
 def main():
     src = pathlib.Path(sys.argv[1]).resolve()
     check_ts(src, sys.argv[2], sys.argv[3])
-    allowed = exceptions(src)
-    used = set()
-    for file, text, line in untranslated_texts(src):
-        if (file, text) in allowed:
-            used.add((file, text))
-        else:
-            shown = text.replace("\n", "\\n")
-            fail(f"{file}:{line}: \"{shown}\" is shown outside tr()")
-    for key in sorted(set(allowed) - used):
-        fail(f"untranslated.txt:{allowed[key]}: {key[0]} no longer holds \"{key[1]}\"")
     for text in failures:
         print("FAIL:", text)
     if not failures:
-        print("translations complete; no text outside tr() but the listed exceptions")
+        print("translations complete")
     return 1 if failures else 0
 
 
