@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "playback/gstengine.h"
 #include "playback/mediaplayer.h"
 #include "playback/mediapanel.h"
 #include "testsupport.h"
@@ -11,6 +12,9 @@
 #include <QToolButton>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 // The real GStreamer component. A machine without a sound card plays into a
 // clocked fake sink, so lengths and positions are still real time.
@@ -37,6 +41,8 @@ private slots:
     void newNameStopsWhatPlays();
     void emptyNameLeavesPlaybackAlone();
     void faceButtonsPauseResumeAndStop();
+    void aPauseBeforeTheOpeningPlaysTheNamedSong_data();
+    void aPauseBeforeTheOpeningPlaysTheNamedSong();
 
 private:
     QString wav(const QString &name, double seconds);
@@ -382,6 +388,54 @@ void TestGstEngine::heardOnlyAfterHalfASecond()
     QTRY_COMPARE_WITH_TIMEOUT(ends.count(), 1, 5000);
     QCOMPARE(playing.count(), heard ? 1 : 0);
     QCOMPARE(order.last(), QStringLiteral("end"));
+}
+
+void TestGstEngine::aPauseBeforeTheOpeningPlaysTheNamedSong_data()
+{
+    QTest::addColumn<bool>("resumeAtOnce");
+    QTest::newRow("paused, then resumed later") << false;
+    QTest::newRow("paused and resumed before the opening") << true;
+}
+
+void TestGstEngine::aPauseBeforeTheOpeningPlaysTheNamedSong()
+{
+    // The song before is let go as the next is named; a file opened in that
+    // gap may take the number of its descriptor. A pause before the next
+    // song is opened must not make the pipeline read whatever that is now.
+    QFETCH(bool, resumeAtOnce);
+    constexpr int Rate = 8000;
+    const QString before = m_dir.filePath(QStringLiteral("before.wav"));
+    const QString named = m_dir.filePath(QStringLiteral("named.wav"));
+    const QString other = m_dir.filePath(QStringLiteral("other.wav"));
+    QVERIFY(writeWavFrames(before, Rate, Rate) && writeWavFrames(named, Rate / 2, Rate)
+            && writeWavFrames(other, 3 * Rate, Rate));
+    GstEngine engine(GstEngine::Output::Capture);
+    QSignalSpy playing(&engine, &GstEngine::playing);
+    engine.setFile(QFile::encodeName(before));
+    engine.play();
+    QVERIFY(playing.wait(10000));
+    engine.setFile(QFile::encodeName(named));
+    const int stranger = ::open(QFile::encodeName(other).constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(stranger >= 0);
+    const qsizetype heardBefore = engine.captured().size() / 2;
+    QSignalSpy ends(&engine, &GstEngine::endOfStream);
+    QSignalSpy errors(&engine, &GstEngine::error);
+    engine.play();
+    engine.pause();
+    QCOMPARE(engine.state(), GstEngine::State::Paused);
+    if (resumeAtOnce) {
+        engine.play();
+    } else {
+        QTest::qWait(300); // the opening happens meanwhile, paused
+        QCOMPARE(engine.state(), GstEngine::State::Paused);
+        engine.play();
+    }
+    QVERIFY(ends.wait(10000));
+    ::close(stranger);
+    QCOMPARE(errors.size(), 0);
+    QCOMPARE(engine.file(), QFile::encodeName(named));
+    // What was heard after the naming is the named song, whole, and nothing else.
+    QCOMPARE(engine.captured().size() / 2 - heardBefore, qsizetype(Rate / 2));
 }
 
 QTEST_MAIN(TestGstEngine)
