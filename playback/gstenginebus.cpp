@@ -122,11 +122,7 @@ void GstEngine::failWhenPlayedOut(GstMessage *message, qint64 before)
         Locked locked = m_pipeline->lock();
         SongTimeline &timeline = m_pipeline->timeline(locked);
         timeline.noticeTaken(at); // when the failure came before the take was told
-        const QList<TakenSong> &taken = timeline.readAhead();
-        if (!taken.isEmpty() && taken.first().dueMs < 0)
-            left = m_duration > 0 && at != before ? m_duration - at : 0; // the sink still says where it is
-        else
-            left = timeline.msLeftOfPlaying(m_duration);
+        left = timeline.msBeforeErrorIsTold(m_duration, at, before);
     }
     if (left > 0) {
         gst_message_ref(message);

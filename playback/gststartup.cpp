@@ -121,7 +121,7 @@ void pruneRegistry(const std::vector<std::string> &laterTypes)
         taken.insert(kinds.begin(), kinds.end());
         return true;
     });
-    // A song's embedded cover is told by its type finder, or dropped.
+    // A song's embedded picture is told by its type finder, or dropped.
     taken.insert({"image/jpeg", "image/png"});
     removeFeatures(registry, GST_TYPE_TYPE_FIND_FACTORY, [&taken](GstPluginFeature *feature) {
         GstCaps *caps = gst_type_find_factory_get_caps(GST_TYPE_FIND_FACTORY(feature));

@@ -97,6 +97,13 @@ qint64 SongTimeline::msLeftOfPlaying(qint64 durationMs) const
     return qMax<qint64>(0, durationMs - estimatedPosition(durationMs));
 }
 
+qint64 SongTimeline::msBeforeErrorIsTold(qint64 durationMs, qint64 positionMs, qint64 lastPositionMs) const
+{
+    if (!m_readAhead.isEmpty() && m_readAhead.first().dueMs < 0)
+        return durationMs > 0 && positionMs != lastPositionMs ? qMax<qint64>(0, durationMs - positionMs) : 0;
+    return msLeftOfPlaying(durationMs);
+}
+
 void SongTimeline::firstSampleDue(qint64 aheadMs)
 {
     for (TakenSong &taken : m_readAhead) {

@@ -73,6 +73,12 @@ public:
     // How long the playing song still plays, for an error of a song read
     // ahead to wait for; 0 when nothing is read ahead or the length is unknown.
     qint64 msLeftOfPlaying(qint64 durationMs) const;
+    // How long an error that came with the playing song at positionMs is held
+    // back, so that its end plays first; 0: told now. While the first song
+    // read ahead has not reached the output, the sink still says where the
+    // playing song is, unless it stands where it stood at the last look
+    // (lastPositionMs, -1 for none): that end has played.
+    qint64 msBeforeErrorIsTold(qint64 durationMs, qint64 positionMs, qint64 lastPositionMs) const;
 
     // The first sample of the next song read ahead reached the output, to be
     // heard in aheadMs of played time.

@@ -20,6 +20,8 @@ private slots:
     void theAdvancedSequenceKeepsWhatWasReadAhead();
     void positionRunsOnPlayedTimeUpToTheEnd();
     void anErrorWaitsForTheEndOfThePlayingSong();
+    void anErrorBeforeTheNextSongReachesTheOutput_data();
+    void anErrorBeforeTheNextSongReachesTheOutput();
     void aSeekReadsTheSameNextSongAgain();
     void anEndBringsSongsNotYetDue();
     void aClosedPlanReadsNothingMore();
@@ -196,6 +198,38 @@ void TestSongTimeline::anErrorWaitsForTheEndOfThePlayingSong()
     QCOMPARE(m_timeline->msLeftOfPlaying(2000), 300);
     m_clock.now += 500;
     QCOMPARE(m_timeline->msLeftOfPlaying(2000), 0);
+}
+
+void TestSongTimeline::anErrorBeforeTheNextSongReachesTheOutput_data()
+{
+    QTest::addColumn<qint64>("durationMs");
+    QTest::addColumn<qint64>("positionMs");
+    QTest::addColumn<qint64>("lastPositionMs");
+    QTest::addColumn<qint64>("waitMs");
+    QTest::newRow("first look: the rest of the song") << qint64(2000) << qint64(1200) << qint64(-1) << qint64(800);
+    QTest::newRow("the sink moved on") << qint64(2000) << qint64(1900) << qint64(1200) << qint64(100);
+    QTest::newRow("the sink stood still: its end has played") << qint64(2000) << qint64(1900) << qint64(1900)
+                                                               << qint64(0);
+    QTest::newRow("past the length") << qint64(2000) << qint64(2100) << qint64(-1) << qint64(0);
+    QTest::newRow("unknown length: at once") << qint64(0) << qint64(1200) << qint64(-1) << qint64(0);
+}
+
+void TestSongTimeline::anErrorBeforeTheNextSongReachesTheOutput()
+{
+    QFETCH(qint64, durationMs);
+    QFETCH(qint64, positionMs);
+    QFETCH(qint64, lastPositionMs);
+    QFETCH(qint64, waitMs);
+    QCOMPARE(m_timeline->msBeforeErrorIsTold(durationMs, positionMs, lastPositionMs), 0); // nothing read ahead
+    m_timeline->setPlan(sequence({"broken"}));
+    QVERIFY(takeNext());
+    m_timeline->noticeTaken(positionMs);
+    QCOMPARE(m_timeline->msBeforeErrorIsTold(durationMs, positionMs, lastPositionMs), waitMs);
+    // Once its first sample is due, played time says how much is left.
+    m_timeline->firstSampleDue(0);
+    m_clock.now += 500;
+    QCOMPARE(m_timeline->msBeforeErrorIsTold(durationMs, positionMs, lastPositionMs),
+             durationMs > 0 ? qMax<qint64>(0, durationMs - positionMs - 500) : 0);
 }
 
 void TestSongTimeline::aSeekReadsTheSameNextSongAgain()
