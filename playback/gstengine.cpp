@@ -123,6 +123,7 @@ void GstEngine::Private::readNextAhead(GstElement *playbin)
     SongFile song = SongFile::open(next->path, &reason);
     const QByteArray uri = song.uri();
     SongGain gain = song.isOpen() ? gainOf(song, next->path) : SongGain{};
+    gain.order = next->order;
     {
         Locked locked(lock);
         if (!song.isOpen()) {
@@ -252,11 +253,12 @@ GstElement *GstEngine::Private::makeSink()
     return bin;
 }
 
-void GstEngine::setFile(const QByteArray &path)
+void GstEngine::setFile(const QByteArray &path, SongOrder order)
 {
     stop();
     ++d->opening;
     d->file = path;
+    d->fileOrder = order;
 }
 
 QByteArray GstEngine::file() const
@@ -335,6 +337,7 @@ void GstEngine::Private::openSong(std::shared_ptr<SongFile> song)
     openingSampleSeen = false;
     playingSong = songs + 1; // the sink is flushed: the opening's sound comes next
     SongGain gain = gainOf(*song, file);
+    gain.order = fileOrder;
     {
         Locked locked(lock);
         files.push_back(std::move(*song));
@@ -424,6 +427,7 @@ void GstEngine::Private::reopenAt(qint64 ms)
     openingSampleSeen = false;
     playingSong = songs + 1;
     SongGain gain = gainOf(song, file);
+    gain.order = fileOrder;
     {
         Locked locked(lock);
         timeline.reopen();
@@ -536,6 +540,7 @@ void GstEngine::Private::startArrived(const TakenSong &taken)
         playingLengthMs = taken.durationMs;
     }
     file = taken.song.path;
+    fileOrder = taken.song.order;
     tags = taken.tags;
     ++opening;
     ++playingSong;

@@ -38,8 +38,9 @@ public:
     // window is on screen.
     static void warmUp();
 
-    // The file the next play() opens from its start; stops what plays.
-    void setFile(const QByteArray &path);
+    // The file the next play() opens from its start, in the play order it
+    // is taken in (its gain follows it); stops what plays.
+    void setFile(const QByteArray &path, SongOrder order = SongOrder::InOrder);
     // The file that plays now (once its sound has begun).
     QByteArray file() const;
 
@@ -72,9 +73,6 @@ public:
     // How loud each song plays (loudness.h); off until set. Set it before
     // the first play: the pipeline is made with it.
     void setLoudness(const LoudnessSettings &settings);
-    // Songs play in a random order (Random Play, Intro Play): auto mode
-    // takes each track's own gain then. Holds from the next song's first sample.
-    void setShuffled(bool shuffled);
 
     // With Output::Capture: the samples played so far (16-bit mono, native
     // order) and their rate; empty otherwise.

@@ -44,6 +44,7 @@ struct GstEngine::Private
     GstElement *sink = nullptr;
     GstBus *bus = nullptr;
     QByteArray file;
+    SongOrder fileOrder = SongOrder::InOrder; // the play order file is taken in
     State state = State::Stopped;
     double volume = 1.0;
     qint64 duration = 0;
@@ -93,11 +94,11 @@ struct GstEngine::Private
     {
         FileKey key;
         GainTags tags;
+        SongOrder order = SongOrder::InOrder; // shuffled: the track's own gain in auto mode
     };
     LoudnessSettings loudness = LoudnessSettings::off();
     std::shared_ptr<LoudnessCache> loudnessCache;
     std::unique_ptr<LoudnessMeter> meter;
-    std::atomic<bool> shuffled{false};
     GstPad *gainSink = nullptr;       // rgvolume's, where each song's gain is told
     std::deque<SongGain> gainsAhead;  // under lock: a song's for each uri given, until its sound begins
     SongGain streamGain;              // the gain stage's thread: the song whose sound passes now

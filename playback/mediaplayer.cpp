@@ -8,31 +8,20 @@ MediaPlayer::MediaPlayer(GstEngine::Output output, QObject *parent)
     connect(&m_engine, &GstEngine::durationChanged, this, &MediaComponent::durationChanged);
     connect(&m_engine, &GstEngine::tagsChanged, this, &MediaComponent::tagsChanged);
     connect(&m_engine, &GstEngine::heard, this, &MediaComponent::playing);
-    connect(&m_engine, &GstEngine::noSoundOutput, this, &MediaComponent::noSoundOutput);
-    connect(&m_engine, &GstEngine::soundOutputFound, this, &MediaComponent::soundOutputBack);
     connect(&m_list, &ListPlayer::endOfStream, this, [this] { emit endOfStream(0); });
-    connect(&m_list, &ListPlayer::nextStarted, this, [this](const QByteArray &path) {
-        m_fileName = path;
-        emit nextStarted();
-    });
-    connect(&m_list, &ListPlayer::entryStarted, this, &MediaComponent::listEntryStarted);
-    connect(&m_list, &ListPlayer::songFailed, this, &MediaComponent::songFailed);
+    connect(&m_list, &ListPlayer::nextStarted, this, &MediaComponent::nextStarted);
+    connect(&m_list, &ListPlayer::statusChanged, this, &MediaComponent::statusChanged);
     connect(&m_list, &ListPlayer::failed, this, &MediaComponent::error);
 }
 
-void MediaPlayer::setFileName(const QByteArray &path)
+void MediaPlayer::setFileName(const QByteArray &path, SongOrder order)
 {
-    m_fileName = path;
-    // An empty name (a cancelled Open) leaves what plays alone.
-    if (path.isEmpty())
-        return;
-    m_list.setFile(path);
-    emit named(path);
+    m_list.setFile(path, order);
 }
 
 QByteArray MediaPlayer::fileName() const
 {
-    return m_fileName;
+    return m_list.status().named;
 }
 
 void MediaPlayer::play()
@@ -40,7 +29,7 @@ void MediaPlayer::play()
     // A paused song resumes, whatever name was set since.
     if (m_engine.state() == State::Paused)
         m_engine.play();
-    else if (!m_fileName.isEmpty())
+    else if (!fileName().isEmpty())
         m_list.play();
 }
 
@@ -97,9 +86,4 @@ void MediaPlayer::setVolume(int percent)
 QMap<QString, QString> MediaPlayer::tags() const
 {
     return m_engine.tags();
-}
-
-void MediaPlayer::setShuffled(bool shuffled)
-{
-    m_engine.setShuffled(shuffled);
 }

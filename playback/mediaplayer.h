@@ -14,7 +14,7 @@ class MediaPlayer : public MediaComponent
 public:
     explicit MediaPlayer(GstEngine::Output output = GstEngine::Output::Automatic, QObject *parent = nullptr);
 
-    void setFileName(const QByteArray &path) override;
+    void setFileName(const QByteArray &path, SongOrder order = SongOrder::InOrder) override;
     QByteArray fileName() const override;
     void play() override;
     void stop() override;
@@ -27,7 +27,7 @@ public:
     int volume() const override;
     void setVolume(int percent) override;
     QMap<QString, QString> tags() const override;
-    void setShuffled(bool shuffled) override;
+    PlaybackStatus status() const override { return m_list.status(); }
 
     // How loud each song plays; before the first play.
     void setLoudness(const LoudnessSettings &settings) { m_engine.setLoudness(settings); }
@@ -36,6 +36,5 @@ public:
 private:
     GstEngine m_engine;
     ListPlayer m_list;
-    QByteArray m_fileName;
     int m_volume = 100;
 };

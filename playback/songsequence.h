@@ -5,6 +5,10 @@
 #include <QList>
 #include <QMetaType>
 
+// The play order a song is taken in: its gain is the album's in order, the
+// track's own when shuffled (loudness.h).
+enum class SongOrder { InOrder, Shuffled };
+
 // One song of what follows the playing song, and where it came from.
 struct UpcomingSong
 {
@@ -14,10 +18,11 @@ struct UpcomingSong
     // The change that named it here, after the songs before it: it stays
     // while this song and every song before it stay the same.
     quint64 serial = 0;
+    SongOrder order = SongOrder::InOrder; // the play order it follows in
 
     bool sameSong(const UpcomingSong &other) const
     {
-        return path == other.path && row == other.row && listEntry == other.listEntry;
+        return path == other.path && row == other.row && listEntry == other.listEntry && order == other.order;
     }
     // The same song named by the same change: still wanted where it was taken.
     bool operator==(const UpcomingSong &other) const { return serial == other.serial && sameSong(other); }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "playback/failurelimit.h"
 #include "playback/listplayer.h"
+#include "statuslog.h"
 #include "testsupport.h"
 
 #include <QSignalSpy>
@@ -52,7 +53,7 @@ void TestListPlayer::entriesInOrderThenOneEnd()
     const QByteArray b = wav(QStringLiteral("b.wav"));
     GstEngine engine(GstEngine::Output::Silent);
     ListPlayer player(engine);
-    QSignalSpy started(&player, &ListPlayer::entryStarted);
+    StatusLog started(player);
     QSignalSpy ends(&player, &ListPlayer::endOfStream);
     QSignalSpy failed(&player, &ListPlayer::failed);
     const QByteArray m3u = list("#EXTM3U\na.wav\n" + b + "\na.wav\n");
@@ -61,12 +62,12 @@ void TestListPlayer::entriesInOrderThenOneEnd()
     QVERIFY(player.inList());
     QTRY_COMPARE_WITH_TIMEOUT(ends.count(), 1, 10000);
     QCOMPARE(failed.count(), 0);
-    QCOMPARE(started.count(), 3);
+    QCOMPARE(started.entries.count(), 3);
     for (int i = 0; i < 3; ++i) {
-        QCOMPARE(started.at(i).at(0).toByteArray(), (QList<QByteArray>{a, b, a}).at(i));
-        QCOMPARE(started.at(i).at(1).toInt(), i + 1);
-        QCOMPARE(started.at(i).at(2).toInt(), 3);
-        QCOMPARE(started.at(i).at(3).toByteArray(), m3u);
+        QCOMPARE(started.entries.at(i).song, (QList<QByteArray>{a, b, a}).at(i));
+        QCOMPARE(started.entries.at(i).number, i + 1);
+        QCOMPARE(started.entries.at(i).count, 3);
+        QCOMPARE(started.entries.at(i).list, m3u);
     }
     QVERIFY(!player.inList());
     QTest::qWait(200);
@@ -90,7 +91,7 @@ void TestListPlayer::failuresStopAtTheSharedLimit()
         content += "missing" + QByteArray::number(i) + ".wav\n";
     GstEngine engine(GstEngine::Output::Silent);
     ListPlayer player(engine);
-    QSignalSpy songFailed(&player, &ListPlayer::songFailed);
+    StatusLog status(player);
     QSignalSpy failed(&player, &ListPlayer::failed);
     QSignalSpy ends(&player, &ListPlayer::endOfStream);
     player.setFile(list(content));
@@ -98,11 +99,11 @@ void TestListPlayer::failuresStopAtTheSharedLimit()
     QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 10000);
     QTest::qWait(200);
     QCOMPARE(failed.count(), 1);
-    QCOMPARE(songFailed.count(), failures);
+    QCOMPARE(status.failures.count(), failures);
     QCOMPARE(ends.count(), 0);
     QVERIFY2(failed.first().first().toString().contains(QStringLiteral("%1 songs in a row of list.m3u").arg(failures)),
              qPrintable(failed.first().first().toString()));
-    QVERIFY(songFailed.first().first().toString().contains(QStringLiteral("missing0.wav")));
+    QVERIFY(status.failures.first().contains(QStringLiteral("missing0.wav")));
     QCOMPARE(engine.state(), GstEngine::State::Stopped);
 }
 
@@ -120,12 +121,12 @@ void TestListPlayer::aHeardSongResetsTheCount()
     ListPlayer player(engine);
     QSignalSpy failed(&player, &ListPlayer::failed);
     QSignalSpy ends(&player, &ListPlayer::endOfStream);
-    QSignalSpy songFailed(&player, &ListPlayer::songFailed);
+    StatusLog status(player);
     player.setFile(list(content));
     player.play();
     QTRY_COMPARE_WITH_TIMEOUT(ends.count(), 1, 10000);
     QCOMPARE(failed.count(), 0);
-    QCOMPARE(songFailed.count(), 2 * (MaxFailuresInARow - 1));
+    QCOMPARE(status.failures.count(), 2 * (MaxFailuresInARow - 1));
 }
 
 void TestListPlayer::aNewNameDropsAQueuedFailure()

@@ -153,29 +153,29 @@ QList<double> songLevels(const QByteArray &captured, const QList<qint64> &length
     return levels;
 }
 
-// The songs of paths from first on, each as the row of its place.
-SongSequence following(const QList<QByteArray> &paths, int first)
+// The songs of paths from first on, each as the row of its place, in order.
+SongSequence following(const QList<QByteArray> &paths, int first, SongOrder order)
 {
     SongSequence songs;
     for (int i = first; i < paths.size(); ++i)
-        songs.append({paths[i], i});
+        songs.append({paths[i], i, -1, 0, order});
     return songs;
 }
 
 // Plays paths in a row on a capturing engine, naming what follows at each
 // change as a player does; what it heard.
-QByteArray playRow(GstEngine &engine, const QList<QByteArray> &paths)
+QByteArray playRow(GstEngine &engine, const QList<QByteArray> &paths, SongOrder order = SongOrder::InOrder)
 {
     QSignalSpy ends(&engine, &GstEngine::endOfStream);
-    SongSequence upcoming = revisedSequence({}, following(paths, 1));
+    SongSequence upcoming = revisedSequence({}, following(paths, 1, order));
     int started = 0;
     const QMetaObject::Connection changes = QObject::connect(&engine, &GstEngine::nextStarted, &engine, [&] {
         ++started;
         upcoming.removeFirst();
-        upcoming = revisedSequence(upcoming, following(paths, 1 + started));
+        upcoming = revisedSequence(upcoming, following(paths, 1 + started, order));
         engine.setSequence(upcoming);
     });
-    engine.setFile(paths.first());
+    engine.setFile(paths.first(), order);
     engine.play();
     engine.setSequence(upcoming);
     const bool ended = ends.wait(30000);
@@ -482,10 +482,10 @@ void TestLoudness::albumInOrderTrackWhenShuffled()
     QFETCH(double, second);
     GstEngine engine(GstEngine::Output::Capture);
     engine.setLoudness(settings(LoudnessMode::Auto));
-    engine.setShuffled(shuffled);
-    const QByteArray heard = playRow(engine, {file(QStringLiteral("plain.ogg")),
-                                              file(QStringLiteral("album-3-track-6.ogg")),
-                                              file(QStringLiteral("album-3-track-1.ogg"))});
+    const QByteArray heard = playRow(engine,
+                                     {file(QStringLiteral("plain.ogg")), file(QStringLiteral("album-3-track-6.ogg")),
+                                      file(QStringLiteral("album-3-track-1.ogg"))},
+                                     shuffled ? SongOrder::Shuffled : SongOrder::InOrder);
     const QList<double> levels = songLevels(heard, {Rate, Rate, Rate});
     QVERIFY2(std::abs(levels[1] - levels[0] - first) < 0.2 && std::abs(levels[2] - levels[0] - second) < 0.2,
              qPrintable(QStringLiteral("%1, %2 and %3 dB").arg(levels[0]).arg(levels[1]).arg(levels[2])));
