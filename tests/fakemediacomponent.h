@@ -92,6 +92,13 @@ public:
         }
         emit nextStarted(song);
     }
+    // What the component says it plays now; the name stays the one set.
+    void setStatus(PlaybackStatus status)
+    {
+        status.named = m_status.named;
+        m_status = status;
+        emit statusChanged();
+    }
     // A song that ends with nothing heard of it.
     void finishUnheard() { emit endOfStream(0); }
     void startPlaying() { emit playing(); }

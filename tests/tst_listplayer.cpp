@@ -19,6 +19,7 @@ private slots:
     void failuresStopAtTheSharedLimit();
     void aHeardSongResetsTheCount();
     void aNewNameDropsAQueuedFailure();
+    void aRowThatFollowsComesUpAsNamed();
 
 private:
     QByteArray list(const QByteArray &content);
@@ -56,6 +57,7 @@ void TestListPlayer::entriesInOrderThenOneEnd()
     StatusLog started(player);
     QSignalSpy ends(&player, &ListPlayer::endOfStream);
     QSignalSpy failed(&player, &ListPlayer::failed);
+    QSignalSpy rows(&player, &ListPlayer::nextStarted);
     const QByteArray m3u = list("#EXTM3U\na.wav\n" + b + "\na.wav\n");
     player.setFile(m3u);
     player.play();
@@ -69,6 +71,7 @@ void TestListPlayer::entriesInOrderThenOneEnd()
         QCOMPARE(started.entries.at(i).count, 3);
         QCOMPARE(started.entries.at(i).list, m3u);
     }
+    QCOMPARE(rows.count(), 0); // the list's songs stay inside
     QVERIFY(!player.inList());
     QTest::qWait(200);
     QCOMPARE(ends.count(), 1);
@@ -144,6 +147,37 @@ void TestListPlayer::aNewNameDropsAQueuedFailure()
     player.play();
     QTRY_COMPARE_WITH_TIMEOUT(ends.count(), 1, 10000);
     QCOMPARE(failed.count(), 0);
+}
+
+void TestListPlayer::aRowThatFollowsComesUpAsNamed()
+{
+    // Rows named to follow come up one by one, as they were named; what
+    // was named before each arrival still follows after it, untold again.
+    const QByteArray a = wav(QStringLiteral("a.wav"));
+    const QByteArray b = wav(QStringLiteral("b.wav"));
+    const QByteArray c = wav(QStringLiteral("c.wav"));
+    GstEngine engine(GstEngine::Output::Silent);
+    ListPlayer player(engine);
+    QSignalSpy next(&player, &ListPlayer::nextStarted);
+    QSignalSpy ends(&player, &ListPlayer::endOfStream);
+    QList<PlaybackStatus> atArrival;
+    connect(&player, &ListPlayer::nextStarted, this, [&] { atArrival << player.status(); });
+    const SongSequence upcoming =
+        revisedSequence({}, {{b, 4, -1, 0, SongOrder::Shuffled}, {c, 2, -1, 0, SongOrder::Shuffled}});
+    player.setFile(a, SongOrder::Shuffled);
+    player.play();
+    player.setUpcoming(upcoming);
+    const quint64 begun = player.status().begun;
+    QTRY_COMPARE_WITH_TIMEOUT(ends.count(), 1, 10000);
+    QCOMPARE(next.count(), 2);
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(next.at(i).first().value<UpcomingSong>(), upcoming.at(i));
+        QCOMPARE(atArrival.at(i).named, upcoming.at(i).path);
+        QCOMPARE(atArrival.at(i).song, upcoming.at(i).path);
+        QCOMPARE(atArrival.at(i).begun, begun + quint64(i) + 1);
+        QVERIFY(!atArrival.at(i).inList());
+    }
+    QCOMPARE(engine.file(), c);
 }
 
 QTEST_GUILESS_MAIN(TestListPlayer)
