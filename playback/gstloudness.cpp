@@ -123,7 +123,8 @@ void GstEngine::Private::applyGain()
     std::optional<MeasuredGain> measured;
     if (!streamGain.tags.hasGain() && streamGain.key.isValid() && loudnessCache && loudness.measureUntagged)
         measured = loudnessCache->find(streamGain.key);
-    const GainChoice choice = chooseGain(streamGain.tags, measured, loudness.mode, streamGain.order == SongOrder::Shuffled);
+    const GainChoice choice =
+        chooseGain(streamGain.tags, measured, loudness.mode, streamGain.order == SongOrder::Shuffled);
     GstTagList *list = gst_tag_list_new(GST_TAG_TRACK_GAIN, choice.gainDb, GST_TAG_TRACK_PEAK, choice.peak,
                                         GST_TAG_ALBUM_GAIN, choice.gainDb, GST_TAG_ALBUM_PEAK, choice.peak,
                                         GST_TAG_REFERENCE_LEVEL, ReplayGainReferenceDb, nullptr);
