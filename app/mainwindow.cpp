@@ -286,7 +286,7 @@ void MainWindow::connectCommands()
             [this](const QModelIndex &index) { m_playlistView->scrollTo(index); });
 }
 
-void MainWindow::showCheckMarks(const PlaybackController::Modes &marks)
+void MainWindow::showCheckMarks(const PlayModes &marks)
 {
     m_repeatAction->setChecked(marks.repeat);
     m_introPlayAction->setChecked(marks.intro);

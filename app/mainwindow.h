@@ -72,7 +72,7 @@ private:
     void buildMenus();
     void connectCommands();
     QAction *addMenuItem(QMenu *menu, const char *name, const QString &caption, const QKeySequence &shortcut);
-    void showCheckMarks(const PlaybackController::Modes &marks);
+    void showCheckMarks(const PlayModes &marks);
     void showLoaded(const StoreResult &result);
     void onListKeyReleased(int key);
     bool filterListKey(QEvent *event);

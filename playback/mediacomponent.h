@@ -2,6 +2,7 @@
 #pragma once
 
 #include "playback/playbackstate.h"
+#include "playback/playbackstatus.h"
 #include "playback/songsequence.h"
 
 #include <QByteArray>
@@ -14,8 +15,10 @@
 // widget: a panel shows and drives it.
 //
 // Contract:
-// - setFileName() names the media the next play() starts; a non-empty name
-//   stops what plays. fileName() returns the name last set.
+// - setFileName() names the media the next play() starts, in the play order
+//   it is taken in (its gain follows it: loudness.h; an m3u's songs all
+//   follow in it); a non-empty name stops what plays. fileName() returns the
+//   name last set.
 // - endOfStream() is raised once each time the media plays to its end, never
 //   after stop() and never for a file that cannot be played.
 // - playing() is raised once the named media has really been heard: half a
@@ -27,16 +30,19 @@
 // - setUpcoming() names the songs that would follow the playing one, in
 //   order, as far as they are known (songsequence.h). The component may go
 //   on to the first with no gap instead of raising endOfStream(): then
-//   nextStarted() comes when its sound begins, and fileName() reports it
-//   from then on. A new sequence replaces the old; a song already being
-//   readied that it no longer names, with its serial, is never heard.
+//   nextStarted() comes with that song, as it was named, when its sound
+//   begins, and fileName() reports it from then on. Each song follows in the
+//   order it names. A new sequence replaces the old; a song already being
+//   readied that it no longer names, with its serial, is never heard. What
+//   was named before it stays wanted until then: one new sequence after each
+//   nextStarted() is enough.
 // What the desktop's media controls need besides (MPRIS):
 // - play() on a paused song resumes it; pause() holds a playing one.
 // - state(), duration() (milliseconds, 0 while unknown), volume() (0 to 100) and
 //   tags() (title, artist, album, albumArtist, trackNumber, and artUrl for a
 //   picture in the file, where it has them) each raise their own changed signal.
-// What its face shows besides: named(), songFailed(), listEntryStarted(),
-// noSoundOutput() and soundOutputBack().
+// What its face shows besides: status(), raising statusChanged() at each
+// change of it (playbackstatus.h).
 class MediaComponent : public QObject
 {
     Q_OBJECT
@@ -45,7 +51,7 @@ public:
 
     using QObject::QObject;
 
-    virtual void setFileName(const QByteArray &path) = 0;
+    virtual void setFileName(const QByteArray &path, SongOrder order = SongOrder::InOrder) = 0;
     virtual QByteArray fileName() const = 0;
     virtual void play() = 0;
     virtual void stop() = 0;
@@ -59,28 +65,17 @@ public:
     virtual int volume() const = 0;
     virtual void setVolume(int percent) = 0;
     virtual QMap<QString, QString> tags() const = 0;
-    // Songs follow in a random order from now on (Random Play, Intro Play).
-    virtual void setShuffled(bool) {}
+    virtual PlaybackStatus status() const = 0;
 
 signals:
     void endOfStream(qint32 result);
-    // The first of the upcoming files is heard now, with no gap.
-    void nextStarted();
+    // The first of the upcoming songs is heard now, with no gap.
+    void nextStarted(const UpcomingSong &song);
     void playing();
     void error(const QString &message);
     void stateChanged(Playback::State state);
     void durationChanged(qint64 ms);
     void volumeChanged(int percent);
     void tagsChanged();
-
-    // For the face: a new file was named to play.
-    void named(const QByteArray &path);
-    // A song (or a list) cannot be played: text says so, naming title.
-    void songFailed(const QString &text, const QString &title);
-    // A song of an m3u starts, number of count.
-    void listEntryStarted(const QByteArray &song, int number, int count, const QByteArray &list);
-    // The desktop's output found no sound device: this opening plays silently.
-    void noSoundOutput();
-    // It is back: what plays is heard again.
-    void soundOutputBack();
+    void statusChanged();
 };

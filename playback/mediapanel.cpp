@@ -13,6 +13,8 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include <utility>
+
 namespace {
 
 enum class Glyph { Play, Pause, Stop };
@@ -67,6 +69,7 @@ bool fitsTwoLines(const QFontMetrics &fm, int width, const QString &text)
 MediaPanel::MediaPanel(MediaComponent &media, QWidget *parent)
     : QWidget(parent),
       m_media(media),
+      m_shown(media.status()),
       m_playPause(new QToolButton(this)),
       m_stop(new QToolButton(this)),
       m_seek(new QSlider(Qt::Horizontal, this)),
@@ -161,29 +164,33 @@ void MediaPanel::connectMedia()
     connect(&m_media, &MediaComponent::stateChanged, this, &MediaPanel::onStateChanged);
     connect(&m_media, &MediaComponent::durationChanged, this, &MediaPanel::refreshTime);
     connect(&m_media, &MediaComponent::volumeChanged, m_volume, &QSlider::setValue);
-    connect(&m_media, &MediaComponent::named, this, [this](const QByteArray &path) {
-        m_silent = false;
-        m_status->setToolTip(displayText(path));
-    });
-    connect(&m_media, &MediaComponent::nextStarted, this, [this] {
-        m_status->setToolTip(displayText(m_media.fileName()));
-        refreshTime();
-    });
-    connect(&m_media, &MediaComponent::listEntryStarted, this, &MediaPanel::showListEntry);
-    connect(&m_media, &MediaComponent::songFailed, this, &MediaPanel::showFailure);
-    connect(&m_media, &MediaComponent::noSoundOutput, this, [this] {
-        m_silent = true;
+    connect(&m_media, &MediaComponent::statusChanged, this, &MediaPanel::showStatus);
+}
+
+void MediaPanel::showStatus()
+{
+    const PlaybackStatus before = std::exchange(m_shown, m_media.status());
+    const PlaybackStatus &now = m_shown;
+    if (now.begun != before.begun) {
+        if (now.inList())
+            showListEntry(now);
+        m_status->setToolTip(displayText(now.song));
+        if (!now.inList())
+            refreshTime();
+    }
+    if (!now.failure.isEmpty() && (now.failure != before.failure || now.failedTitle != before.failedTitle))
+        showFailure(now.failure, now.failedTitle);
+    if (now.silent && !before.silent) {
         showPlayingStatus();
         if (!m_noticeHold.isActive() || !m_noticeIsFailure)
             showNotice(tr("No sound output: playing silently"), false);
-    });
-    connect(&m_media, &MediaComponent::soundOutputBack, this, [this] {
-        m_silent = false;
+    } else if (!now.silent && before.silent && now.begun == before.begun) {
+        // The output is back for the song that plays.
         if (m_media.state() == Playback::State::Playing)
             showPlayingStatus();
         if (!m_noticeIsFailure)
             hideNotice();
-    });
+    }
 }
 
 MediaPanel::~MediaPanel()
@@ -255,18 +262,17 @@ bool MediaPanel::handleKey(QKeyEvent *event)
     return true;
 }
 
-void MediaPanel::showListEntry(const QByteArray &song, int number, int count, const QByteArray &list)
+void MediaPanel::showListEntry(const PlaybackStatus &entry)
 {
     // Which song of the list plays, on show as it starts, unless the reason
     // the one before failed is still there to be read.
     if (!(m_noticeHold.isActive() && m_noticeIsFailure))
         showNotice(tr("%1 (%2 of %3 in %4)")
-                       .arg(displayText(songTitle(song)))
-                       .arg(number)
-                       .arg(count)
-                       .arg(displayText(songTitle(list))),
+                       .arg(displayText(songTitle(entry.song)))
+                       .arg(entry.listEntry)
+                       .arg(entry.listCount)
+                       .arg(displayText(songTitle(entry.list))),
                    false);
-    m_status->setToolTip(displayText(song));
 }
 
 void MediaPanel::showFailure(const QString &text, const QString &title)
@@ -342,7 +348,7 @@ void MediaPanel::fitNotice()
 
 void MediaPanel::showPlayingStatus()
 {
-    m_status->setText(m_silent ? tr("No sound") : tr("Playing"));
+    m_status->setText(m_shown.silent ? tr("No sound") : tr("Playing"));
 }
 
 void MediaPanel::onStateChanged(Playback::State state)

@@ -48,7 +48,9 @@ private:
     void seek(qint64 ms);
     void setVolume(int percent);
     void togglePlayPause();
-    void showListEntry(const QByteArray &song, int number, int count, const QByteArray &list);
+    // What the component's status says now, as it changed from what was shown.
+    void showStatus();
+    void showListEntry(const PlaybackStatus &entry);
     void showFailure(const QString &text, const QString &title);
     bool handleKey(QKeyEvent *event);
     void onStateChanged(Playback::State state);
@@ -60,6 +62,7 @@ private:
     void layoutFace();
 
     MediaComponent &m_media;
+    PlaybackStatus m_shown; // the component's status, as last shown
     QToolButton *m_playPause;
     QToolButton *m_stop;
     QSlider *m_seek;
@@ -72,5 +75,4 @@ private:
     QString m_notice;       // the notice's whole text; the label may show it shortened
     QString m_failedName;   // the failed file's title, shortened first when the notice is too long
     bool m_noticeIsFailure = false;
-    bool m_silent = false;  // this opening plays with no sound output
 };

@@ -15,15 +15,9 @@ MediaPlayer::MediaPlayer(GstEngine::Output output, QObject *parent)
         emit tagsChanged();
     });
     connect(&m_engine, &GstEngine::heard, this, &MediaComponent::playing);
-    connect(&m_engine, &GstEngine::noSoundOutput, this, &MediaComponent::noSoundOutput);
-    connect(&m_engine, &GstEngine::soundOutputFound, this, &MediaComponent::soundOutputBack);
     connect(&m_list, &ListPlayer::endOfStream, this, [this] { emit endOfStream(0); });
-    connect(&m_list, &ListPlayer::nextStarted, this, [this](const QByteArray &path) {
-        m_fileName = path;
-        emit nextStarted();
-    });
-    connect(&m_list, &ListPlayer::entryStarted, this, &MediaComponent::listEntryStarted);
-    connect(&m_list, &ListPlayer::songFailed, this, &MediaComponent::songFailed);
+    connect(&m_list, &ListPlayer::nextStarted, this, &MediaComponent::nextStarted);
+    connect(&m_list, &ListPlayer::statusChanged, this, &MediaComponent::statusChanged);
     connect(&m_list, &ListPlayer::failed, this, &MediaComponent::error);
     connect(&m_list, &ListPlayer::sequenceGiven, this, [this](const SongSequence &songs) {
         if (m_loudness)
@@ -57,19 +51,14 @@ void MediaPlayer::keepCover()
         m_coverUrl = QUrl::fromLocalFile(kept).toString();
 }
 
-void MediaPlayer::setFileName(const QByteArray &path)
+void MediaPlayer::setFileName(const QByteArray &path, SongOrder order)
 {
-    m_fileName = path;
-    // An empty name (a cancelled Open) leaves what plays alone.
-    if (path.isEmpty())
-        return;
-    m_list.setFile(path);
-    emit named(path);
+    m_list.setFile(path, order);
 }
 
 QByteArray MediaPlayer::fileName() const
 {
-    return m_fileName;
+    return m_list.status().named;
 }
 
 void MediaPlayer::play()
@@ -77,7 +66,7 @@ void MediaPlayer::play()
     // A paused song resumes, whatever name was set since.
     if (m_engine.state() == State::Paused)
         m_engine.play();
-    else if (!m_fileName.isEmpty())
+    else if (!fileName().isEmpty())
         m_list.play();
 }
 

@@ -17,7 +17,7 @@ class MediaPlayer : public MediaComponent
 public:
     explicit MediaPlayer(GstEngine::Output output = GstEngine::Output::Automatic, QObject *parent = nullptr);
 
-    void setFileName(const QByteArray &path) override;
+    void setFileName(const QByteArray &path, SongOrder order = SongOrder::InOrder) override;
     QByteArray fileName() const override;
     void play() override;
     void stop() override;
@@ -30,6 +30,7 @@ public:
     int volume() const override;
     void setVolume(int percent) override;
     QMap<QString, QString> tags() const override;
+    PlaybackStatus status() const override { return m_list.status(); }
 
     // How loud each song plays, and where its measures and covers are kept;
     // before the first play.
@@ -43,7 +44,6 @@ private:
     std::shared_ptr<SongLoudness> m_loudness; // asked by the engine's threads: made before it, gone after it
     GstEngine m_engine;
     ListPlayer m_list;
-    QByteArray m_fileName;
     int m_volume = 100;
     QByteArray m_coverBytes; // the playing song's picture, kept as m_coverUrl
     QString m_coverUrl;

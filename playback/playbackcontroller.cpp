@@ -8,6 +8,10 @@
 #include "playlist/pathtable.h"
 #include "playlist/playlistsession.h"
 
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcPlayback, "musicplayer.playback", QtWarningMsg)
+
 PlaybackController::PlaybackController(PlaylistSession &session, MediaComponent &media, RandomSource &random,
                                        QObject *parent)
     : QObject(parent), m_session(session), m_media(media), m_random(random)
@@ -28,8 +32,10 @@ PlaybackController::PlaybackController(PlaylistSession &session, MediaComponent 
     connect(&m_media, &MediaComponent::nextStarted, this, &PlaybackController::onNextStarted);
     // What follows is counted from the selection, the list and the modes:
     // each change of them may change it.
-    connect(m_session.selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &PlaybackController::updateUpcoming);
+    connect(m_session.selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!m_following)
+            updateUpcoming();
+    });
     connect(&m_session, &PlaylistSession::loaded, this, &PlaybackController::updateUpcoming);
 }
 
@@ -54,42 +60,53 @@ void PlaybackController::updateUpcoming()
 {
     // Intro Play draws at every tick, so what a later end draws is not known yet.
     SongSequence songs;
-    const PlayModes modes{m_modes.repeat, m_modes.intro, m_modes.random};
     LookAhead draws(m_random);
     int selected = m_session.selectedRow();
     for (int i = 0; i < UpcomingSongs && !m_modes.intro; ++i) {
-        const auto row = nextPosition(modes, selected, selected, m_session.entryCount(), draws);
+        const auto row = nextPosition(m_modes, selected, selected, m_session.entryCount(), draws);
         if (!row || !PathTable::hasSlot(*row))
             break;
-        songs.append({m_session.songs().at(*row), *row});
+        songs.append({m_session.songs().at(*row), *row, -1, 0, order()});
         selected = *row;
     }
     m_upcoming = revisedSequence(m_upcoming, songs);
     m_media.setUpcoming(m_upcoming);
 }
 
-void PlaybackController::onNextStarted()
+void PlaybackController::onNextStarted(const UpcomingSong &song)
 {
     // The song before ended as songs end; one not heard counts as a failure.
     if (!m_heard && failureStops()) {
         m_media.stop();
         return;
     }
-    // The component went on to the first upcoming song, still wanted: what
-    // the end would have drawn and selected is that song.
+    // The component went on to the first upcoming song, still wanted: the
+    // end would have drawn and selected that song's row. The draw is taken
+    // all the same, so that the run's draws stay those of ends.
     if (!m_upcoming.isEmpty())
         m_upcoming.removeFirst();
     m_lastIndex = m_session.selectedRow();
-    const PlayModes modes{m_modes.repeat, m_modes.intro, m_modes.random};
-    const auto next = nextPosition(modes, m_lastIndex, m_lastIndex, m_session.entryCount(), m_random);
-    if (!next)
+    const auto drawn = nextPosition(m_modes, m_lastIndex, m_lastIndex, m_session.entryCount(), m_random);
+    const bool known = song.row >= 0 && song.row < m_session.entryCount();
+    if (!drawn || *drawn != song.row)
+        qCWarning(lcPlayback) << "the song that follows is row" << song.row << "but the end would have started"
+                              << (drawn ? *drawn : -1) << "- the row that plays is selected";
+    const int row = known ? song.row : drawn.value_or(-1);
+    if (row < 0)
         return;
-    m_session.selectRow(*next);
+    m_following = true;
+    m_session.selectRow(row);
+    m_following = false;
     m_currentFile = m_media.fileName();
     showTitle();
     m_heard = false;
     emit songStarted(m_currentFile);
     updateUpcoming();
+}
+
+SongOrder PlaybackController::order() const
+{
+    return m_modes.random || m_modes.intro ? SongOrder::Shuffled : SongOrder::InOrder;
 }
 
 void PlaybackController::startFresh()
@@ -112,20 +129,20 @@ void PlaybackController::startSong(Caller caller)
     case Caller::DoubleClick:
     case Caller::Enter:
         m_currentFile = m_session.songs().at(p);
-        m_media.setFileName(m_currentFile);
+        m_media.setFileName(m_currentFile, order());
         showTitle();
         if (caller == Caller::Enter && m_media.fileName().isEmpty())
             return;
         break;
     case Caller::EndOfMedia:
-        m_media.setFileName(m_session.songs().at(p));
+        m_media.setFileName(m_session.songs().at(p), order());
         m_currentFile = m_media.fileName();
         showTitle();
         break;
     case Caller::Intro:
         m_currentFile = m_session.songs().at(p);
         showTitle();
-        m_media.setFileName(m_currentFile);
+        m_media.setFileName(m_currentFile, order());
         break;
     }
     startFresh();
@@ -138,7 +155,7 @@ void PlaybackController::playOpenedSong(const QByteArray &path)
 {
     // The title comes from the name the component reports, not the one given.
     m_currentFile = path;
-    m_media.setFileName(path);
+    m_media.setFileName(path, order());
     if (path.isEmpty())
         return;
     m_currentFile = m_media.fileName();
@@ -151,9 +168,8 @@ void PlaybackController::playOpenedSong(const QByteArray &path)
 
 void PlaybackController::next()
 {
-    const PlayModes modes{m_modes.repeat, m_modes.intro, m_modes.random};
     const int selected = m_session.selectedRow();
-    const auto row = nextPosition(modes, selected, selected, m_session.entryCount(), m_random);
+    const auto row = nextPosition(m_modes, selected, selected, m_session.entryCount(), m_random);
     if (!row)
         return;
     m_session.selectRow(*row);
@@ -196,26 +212,25 @@ void PlaybackController::stop()
     m_media.stop();
 }
 
-void PlaybackController::setMarks(const Modes &marks)
+void PlaybackController::setMarks(const PlayModes &marks)
 {
     m_marks = marks;
     emit checkMarksChanged(marks);
-    m_media.setShuffled(m_modes.random || m_modes.intro);
     updateUpcoming();
 }
 
 void PlaybackController::toggleRepeat()
 {
-    Modes marks = m_marks;
+    PlayModes marks = m_marks;
     marks.repeat = !m_marks.repeat;
     m_modes.repeat = marks.repeat;
     setMarks(marks);
 }
 
-void PlaybackController::toggleExclusive(bool Modes::*mode, bool Modes::*other)
+void PlaybackController::toggleExclusive(bool PlayModes::*mode, bool PlayModes::*other)
 {
     // Turning one on clears the other's mark, never the other's mode.
-    Modes marks = m_marks;
+    PlayModes marks = m_marks;
     const bool on = !(m_marks.*mode);
     marks.*mode = on;
     m_modes.*mode = on;
@@ -226,12 +241,12 @@ void PlaybackController::toggleExclusive(bool Modes::*mode, bool Modes::*other)
 
 void PlaybackController::toggleIntroPlay()
 {
-    toggleExclusive(&Modes::intro, &Modes::random);
+    toggleExclusive(&PlayModes::intro, &PlayModes::random);
 }
 
 void PlaybackController::toggleRandomPlay()
 {
-    toggleExclusive(&Modes::random, &Modes::intro);
+    toggleExclusive(&PlayModes::random, &PlayModes::intro);
 }
 
 void PlaybackController::onIntroTick()
@@ -251,8 +266,7 @@ void PlaybackController::onIntroTick()
 void PlaybackController::onEndOfMedia()
 {
     m_lastIndex = m_session.selectedRow();
-    const PlayModes modes{m_modes.repeat, m_modes.intro, m_modes.random};
-    const auto next = nextPosition(modes, m_session.selectedRow(), m_lastIndex, m_session.entryCount(), m_random);
+    const auto next = nextPosition(m_modes, m_session.selectedRow(), m_lastIndex, m_session.entryCount(), m_random);
     if (!next)
         return;
     m_session.selectRow(*next);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "playback/playmodes.h"
 #include "playback/songsequence.h"
 
 #include <QByteArray>
@@ -20,16 +21,6 @@ class PlaybackController : public QObject
 public:
     // How a start was asked for; each runs the start steps in its own order.
     enum class Caller { DoubleClick, Enter, EndOfMedia, Intro };
-
-    // A mode's check mark and its flag: Intro Play and Random Play clear each
-    // other's mark but not each other's flag, and every toggle goes by the mark.
-    struct Modes
-    {
-        bool repeat = false;
-        bool intro = false;
-        bool random = false;
-        bool operator==(const Modes &) const = default;
-    };
 
     // How many songs ahead the component is told of: enough for songs of a
     // fraction of a second to follow each other through a sound server that
@@ -51,8 +42,9 @@ public:
     void onIntroTick();
     void onEndOfMedia();
     void onMediaError();
-    // The upcoming song followed with no gap: what the end would have started.
-    void onNextStarted();
+    // The upcoming song followed with no gap: its row is selected, as the
+    // end would have (and the draw the end would have taken is taken).
+    void onNextStarted(const UpcomingSong &song);
     // Tells the component what would follow the playing song, as far as
     // the list, the selection and the modes say now: a change of it takes a
     // new serial, what stays keeps its own (songsequence.h).
@@ -68,8 +60,10 @@ public:
     void playOrResume();
 
     QByteArray currentFile() const { return m_currentFile; }
-    Modes checkMarks() const { return m_marks; }
-    Modes modes() const { return m_modes; }
+    // Intro Play and Random Play clear each other's mark but not each
+    // other's flag, and every toggle goes by the mark.
+    PlayModes checkMarks() const { return m_marks; }
+    PlayModes modes() const { return m_modes; }
     int lastIndex() const { return m_lastIndex; }
     int failuresInARow() const { return m_failures; }
 
@@ -81,7 +75,7 @@ signals:
     void titleCleared();
     // A song was handed to the component and told to play.
     void songStarted(const QByteArray &path);
-    void checkMarksChanged(const PlaybackController::Modes &marks);
+    void checkMarksChanged(const PlayModes &marks);
     void message(const QString &text);
 
 private:
@@ -89,8 +83,10 @@ private:
     // stop playback (the title goes, the user is told).
     bool failureStops();
     void showTitle();
-    void setMarks(const Modes &marks);
-    void toggleExclusive(bool Modes::*mode, bool Modes::*other);
+    void setMarks(const PlayModes &marks);
+    void toggleExclusive(bool PlayModes::*mode, bool PlayModes::*other);
+    // The order songs are taken in under the modes in force.
+    SongOrder order() const;
     // A song started anew: what followed the one before is gone.
     void startFresh();
 
@@ -99,9 +95,10 @@ private:
     RandomSource &m_random;
     QByteArray m_currentFile;  // the song last started
     int m_lastIndex = 0;
-    Modes m_marks;
-    Modes m_modes;
+    PlayModes m_marks;
+    PlayModes m_modes;
     int m_failures = 0;
     SongSequence m_upcoming; // what the component was told follows the playing song
     bool m_heard = false; // the song last started has played for a real stretch
+    bool m_following = false; // selecting the row that followed: what follows is told once, after
 };

@@ -9,11 +9,14 @@ int randomPosition(int n, float r);
 // floor(61 r + 30): a whole number of seconds from 30 to 90.
 int introLimit(float r);
 
+// The play modes: as flags in force, or as the menu's check marks (Intro
+// Play and Random Play clear each other's mark, not each other's flag).
 struct PlayModes
 {
     bool repeat = false;
     bool intro = false;
     bool random = false;
+    bool operator==(const PlayModes &) const = default;
 };
 
 class RandomSource;

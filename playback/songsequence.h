@@ -5,8 +5,8 @@
 #include <QList>
 #include <QMetaType>
 
-// Whether songs follow in list order or in a random one (Random Play, Intro
-// Play): in auto mode a song then plays at its track's gain, not its album's.
+// The play order a song is taken in: its gain is the album's in order, the
+// track's own when shuffled (loudness.h).
 enum class SongOrder { InOrder, Shuffled };
 
 // One song of what follows the playing song, and where it came from.
@@ -18,7 +18,7 @@ struct UpcomingSong
     // The change that named it here, after the songs before it: it stays
     // while this song and every song before it stay the same.
     quint64 serial = 0;
-    SongOrder order = SongOrder::InOrder;
+    SongOrder order = SongOrder::InOrder; // the play order it follows in
 
     bool sameSong(const UpcomingSong &other) const
     {

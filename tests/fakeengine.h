@@ -8,8 +8,9 @@
 #include <QMetaObject>
 
 // An engine that plays each song to its end at once, from the event loop,
-// and fails on a file that is not there as the real one does; it records
-// what it is given.
+// goes on to the first song of what follows with no gap as the real one
+// does (a plan given before an arrival stays valid after it), and fails on a
+// file that is not there; it records what it is given.
 class FakeEngine : public Engine
 {
 public:
@@ -18,37 +19,29 @@ public:
     void setFile(const QByteArray &path, SongOrder order = SongOrder::InOrder) override
     {
         stop();
-        ++m_opening;
+        m_plan.clear();
         m_file = path;
         m_order = order;
     }
     QByteArray file() const override { return m_file; }
-    void setSequence(const SongSequence &songs) override { sequences.append(songs); }
+    void setSequence(const SongSequence &songs) override
+    {
+        sequences.append(songs);
+        m_plan = songs;
+        m_planned = 0;
+    }
     void play() override
     {
         if (m_state == State::Paused) {
             setState(State::Playing);
+            playToTheEnd();
             return;
         }
         if (m_state == State::Playing || m_file.isEmpty())
             return;
         ++opened;
         setState(State::Playing);
-        QMetaObject::invokeMethod(
-            this,
-            [this, opening = m_opening] {
-                if (opening != m_opening || m_state == State::Stopped)
-                    return;
-                const bool there = QFile::exists(QFile::decodeName(m_file));
-                stop();
-                if (!there) {
-                    emit error(QCoreApplication::translate("SongFile", "The file was not found."));
-                    return;
-                }
-                emit heard();
-                emit endOfStream();
-            },
-            Qt::QueuedConnection);
+        playToTheEnd();
     }
     void pause() override
     {
@@ -70,6 +63,32 @@ public:
     int opened = 0;                // songs opened from their start
 
 private:
+    void playToTheEnd()
+    {
+        QMetaObject::invokeMethod(
+            this,
+            [this, turn = ++m_turns] {
+                if (turn != m_turns || m_state != State::Playing)
+                    return;
+                if (!QFile::exists(QFile::decodeName(m_file))) {
+                    stop();
+                    emit error(QCoreApplication::translate("SongFile", "The file was not found."));
+                    return;
+                }
+                emit heard();
+                if (m_planned < m_plan.size() && QFile::exists(QFile::decodeName(m_plan.at(m_planned).path))) {
+                    const UpcomingSong next = m_plan.at(m_planned++);
+                    m_file = next.path;
+                    emit nextStarted(next);
+                    playToTheEnd();
+                    return;
+                }
+                stop();
+                emit endOfStream();
+            },
+            Qt::QueuedConnection);
+    }
+
     void setState(State state)
     {
         if (state == m_state)
@@ -82,5 +101,7 @@ private:
     SongOrder m_order = SongOrder::InOrder;
     State m_state = State::Stopped;
     double m_volume = 1;
-    quint64 m_opening = 0;
+    quint64 m_turns = 0; // counts what was set going, so only the newest plays on
+    SongSequence m_plan;
+    qsizetype m_planned = 0; // of the plan, the songs that followed since it was given
 };

@@ -12,16 +12,17 @@ class FakeMediaComponent : public MediaComponent
 public:
     using MediaComponent::MediaComponent;
 
-    void setFileName(const QByteArray &path) override
+    void setFileName(const QByteArray &path, SongOrder songOrder = SongOrder::InOrder) override
     {
-        m_fileName = reportAs.isEmpty() ? path : reportAs;
+        m_status.named = reportAs.isEmpty() ? path : reportAs;
+        order = songOrder;
         calls << QStringLiteral("setFileName(%1)").arg(QString::fromUtf8(path));
     }
     QByteArray fileName() const override
     {
         if (logReads)
             calls << QStringLiteral("fileName");
-        return m_fileName;
+        return m_status.named;
     }
     void play() override
     {
@@ -37,6 +38,7 @@ public:
     // Kept apart from calls: the start sequences are the same with or without it.
     void setUpcoming(const SongSequence &songs) override
     {
+        ++upcomingWrites;
         sequence = songs;
         upcoming = sequencePaths(songs);
     }
@@ -59,7 +61,7 @@ public:
         emit volumeChanged(percent);
     }
     QMap<QString, QString> tags() const override { return songTags; }
-    void setShuffled(bool on) override { shuffled = on; }
+    PlaybackStatus status() const override { return m_status; }
 
     // What a real component would say of itself as it goes.
     void setState(State s)
@@ -82,22 +84,31 @@ public:
     {
         if (heard)
             emit playing();
-        m_fileName = upcoming.value(0);
+        const UpcomingSong song = sequence.value(0);
+        m_status.named = song.path;
         if (!upcoming.isEmpty()) {
             upcoming.removeFirst();
             sequence.removeFirst();
         }
-        emit nextStarted();
+        emit nextStarted(song);
+    }
+    // What the component says it plays now; the name stays the one set.
+    void setStatus(PlaybackStatus status)
+    {
+        status.named = m_status.named;
+        m_status = status;
+        emit statusChanged();
     }
     // A song that ends with nothing heard of it.
     void finishUnheard() { emit endOfStream(0); }
     void startPlaying() { emit playing(); }
     void fail(const QString &message) { emit error(message); }
 
-    bool shuffled = false; // what setShuffled() said last
+    SongOrder order = SongOrder::InOrder; // what setFileName() said last
     mutable QStringList calls;
     QList<QByteArray> upcoming; // what setUpcoming() named last
     SongSequence sequence;      // the same, with rows and serials
+    int upcomingWrites = 0;     // setUpcoming() calls
     // When set, reading the name back is a call of its own in calls.
     bool logReads = false;
     qint64 position = 0; // ms
@@ -107,7 +118,7 @@ public:
     QByteArray reportAs;
 
 private:
-    QByteArray m_fileName;
+    PlaybackStatus m_status;
     State m_state = State::Stopped;
     int m_volume = 100;
 };

@@ -2,6 +2,7 @@
 #include "playback/gstengine.h"
 #include "playback/listplayer.h"
 #include "testsupport.h"
+#include "statuslog.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -256,15 +257,15 @@ void TestGapless::listEntriesJoin()
 
     GstEngine engine(GstEngine::Output::Capture);
     ListPlayer player(engine);
-    QSignalSpy entries(&player, &ListPlayer::entryStarted);
+    StatusLog entries(player);
     QSignalSpy ends(&player, &ListPlayer::endOfStream);
     player.setFile(QFile::encodeName(listPath));
     player.play();
     QVERIFY(ends.wait(10000));
     QCOMPARE(engine.captured().size() / 2, qint64(frames[0] + frames[1] + frames[2]));
-    QCOMPARE(entries.size(), 3);
+    QCOMPARE(entries.entries.size(), 3);
     for (int i = 0; i < 3; ++i)
-        QCOMPARE(entries[i][1].toInt(), i + 1);
+        QCOMPARE(entries.entries[i].number, i + 1);
     QCOMPARE(ends.size(), 1);
 }
 
@@ -423,8 +424,8 @@ void TestGapless::upcomingChangedAfterItWasTaken()
         QCOMPARE(engine.captured().size() / 2, qint64(rate));
     } else {
         QCOMPARE(next.size(), 2);
-        QCOMPARE(next[0][0].toByteArray(), b);
-        QCOMPARE(next[1][0].toByteArray(), d);
+        QCOMPARE(next[0][0].value<UpcomingSong>().path, b);
+        QCOMPARE(next[1][0].value<UpcomingSong>().path, d);
         QCOMPARE(engine.captured().size() / 2, qint64(rate + rate / 2 + rate / 8));
     }
     QCOMPARE(ends.size(), 1);

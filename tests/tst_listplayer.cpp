@@ -2,6 +2,7 @@
 #include "fakeengine.h"
 #include "playback/failurelimit.h"
 #include "playback/listplayer.h"
+#include "statuslog.h"
 #include "testsupport.h"
 
 #include <QSignalSpy>
@@ -19,6 +20,7 @@ private slots:
     void failuresStopAtTheSharedLimit();
     void aHeardSongResetsTheCount();
     void aNewNameDropsAQueuedFailure();
+    void aRowThatFollowsComesUpAsNamed();
 
 private:
     QByteArray list(const QByteArray &content);
@@ -53,22 +55,24 @@ void TestListPlayer::entriesInOrderThenOneEnd()
     const QByteArray b = wav(QStringLiteral("b.wav"));
     FakeEngine engine;
     ListPlayer player(engine);
-    QSignalSpy started(&player, &ListPlayer::entryStarted);
+    StatusLog started(player);
     QSignalSpy ends(&player, &ListPlayer::endOfStream);
     QSignalSpy failed(&player, &ListPlayer::failed);
+    QSignalSpy rows(&player, &ListPlayer::nextStarted);
     const QByteArray m3u = list("#EXTM3U\na.wav\n" + b + "\na.wav\n");
     player.setFile(m3u);
     player.play();
     QVERIFY(player.inList());
     QTRY_COMPARE_WITH_TIMEOUT(ends.count(), 1, 10000);
     QCOMPARE(failed.count(), 0);
-    QCOMPARE(started.count(), 3);
+    QCOMPARE(started.entries.count(), 3);
     for (int i = 0; i < 3; ++i) {
-        QCOMPARE(started.at(i).at(0).toByteArray(), (QList<QByteArray>{a, b, a}).at(i));
-        QCOMPARE(started.at(i).at(1).toInt(), i + 1);
-        QCOMPARE(started.at(i).at(2).toInt(), 3);
-        QCOMPARE(started.at(i).at(3).toByteArray(), m3u);
+        QCOMPARE(started.entries.at(i).song, (QList<QByteArray>{a, b, a}).at(i));
+        QCOMPARE(started.entries.at(i).number, i + 1);
+        QCOMPARE(started.entries.at(i).count, 3);
+        QCOMPARE(started.entries.at(i).list, m3u);
     }
+    QCOMPARE(rows.count(), 0); // the list's songs stay inside
     QVERIFY(!player.inList());
     QTest::qWait(200);
     QCOMPARE(ends.count(), 1);
@@ -91,7 +95,7 @@ void TestListPlayer::failuresStopAtTheSharedLimit()
         content += "missing" + QByteArray::number(i) + ".wav\n";
     FakeEngine engine;
     ListPlayer player(engine);
-    QSignalSpy songFailed(&player, &ListPlayer::songFailed);
+    StatusLog status(player);
     QSignalSpy failed(&player, &ListPlayer::failed);
     QSignalSpy ends(&player, &ListPlayer::endOfStream);
     player.setFile(list(content));
@@ -99,11 +103,11 @@ void TestListPlayer::failuresStopAtTheSharedLimit()
     QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 10000);
     QTest::qWait(200);
     QCOMPARE(failed.count(), 1);
-    QCOMPARE(songFailed.count(), failures);
+    QCOMPARE(status.failures.count(), failures);
     QCOMPARE(ends.count(), 0);
     QVERIFY2(failed.first().first().toString().contains(QStringLiteral("%1 songs in a row of list.m3u").arg(failures)),
              qPrintable(failed.first().first().toString()));
-    QVERIFY(songFailed.first().first().toString().contains(QStringLiteral("missing0.wav")));
+    QVERIFY(status.failures.first().contains(QStringLiteral("missing0.wav")));
     QCOMPARE(engine.state(), Engine::State::Stopped);
 }
 
@@ -121,12 +125,12 @@ void TestListPlayer::aHeardSongResetsTheCount()
     ListPlayer player(engine);
     QSignalSpy failed(&player, &ListPlayer::failed);
     QSignalSpy ends(&player, &ListPlayer::endOfStream);
-    QSignalSpy songFailed(&player, &ListPlayer::songFailed);
+    StatusLog status(player);
     player.setFile(list(content));
     player.play();
     QTRY_COMPARE_WITH_TIMEOUT(ends.count(), 1, 10000);
     QCOMPARE(failed.count(), 0);
-    QCOMPARE(songFailed.count(), 2 * (MaxFailuresInARow - 1));
+    QCOMPARE(status.failures.count(), 2 * (MaxFailuresInARow - 1));
 }
 
 void TestListPlayer::aNewNameDropsAQueuedFailure()
@@ -144,6 +148,37 @@ void TestListPlayer::aNewNameDropsAQueuedFailure()
     player.play();
     QTRY_COMPARE_WITH_TIMEOUT(ends.count(), 1, 10000);
     QCOMPARE(failed.count(), 0);
+}
+
+void TestListPlayer::aRowThatFollowsComesUpAsNamed()
+{
+    // Rows named to follow come up one by one, as they were named; what
+    // was named before each arrival still follows after it, untold again.
+    const QByteArray a = wav(QStringLiteral("a.wav"));
+    const QByteArray b = wav(QStringLiteral("b.wav"));
+    const QByteArray c = wav(QStringLiteral("c.wav"));
+    FakeEngine engine;
+    ListPlayer player(engine);
+    QSignalSpy next(&player, &ListPlayer::nextStarted);
+    QSignalSpy ends(&player, &ListPlayer::endOfStream);
+    QList<PlaybackStatus> atArrival;
+    connect(&player, &ListPlayer::nextStarted, this, [&] { atArrival << player.status(); });
+    const SongSequence upcoming =
+        revisedSequence({}, {{b, 4, -1, 0, SongOrder::Shuffled}, {c, 2, -1, 0, SongOrder::Shuffled}});
+    player.setFile(a, SongOrder::Shuffled);
+    player.play();
+    player.setUpcoming(upcoming);
+    const quint64 begun = player.status().begun;
+    QTRY_COMPARE_WITH_TIMEOUT(ends.count(), 1, 10000);
+    QCOMPARE(next.count(), 2);
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(next.at(i).first().value<UpcomingSong>(), upcoming.at(i));
+        QCOMPARE(atArrival.at(i).named, upcoming.at(i).path);
+        QCOMPARE(atArrival.at(i).song, upcoming.at(i).path);
+        QCOMPARE(atArrival.at(i).begun, begun + quint64(i) + 1);
+        QVERIFY(!atArrival.at(i).inList());
+    }
+    QCOMPARE(engine.file(), c);
 }
 
 QTEST_GUILESS_MAIN(TestListPlayer)

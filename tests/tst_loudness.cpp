@@ -177,7 +177,7 @@ QByteArray playRow(MediaPlayer &media, const QList<QByteArray> &paths, SongOrder
         upcoming = revisedSequence(upcoming, following(paths, 1 + started, order));
         media.setUpcoming(upcoming);
     });
-    media.setFileName(paths.first());
+    media.setFileName(paths.first(), order);
     media.play();
     media.setUpcoming(upcoming);
     const bool ended = ends.wait(30000);

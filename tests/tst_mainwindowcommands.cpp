@@ -349,7 +349,7 @@ void TestMainWindowCommands::checkMarksFollowTheModes()
     repeat->trigger();
     intro->trigger();
     QCOMPARE(marks(), (QList<bool>{false, false, false}));
-    QCOMPARE(window()->playback()->checkMarks(), PlaybackController::Modes{});
+    QCOMPARE(window()->playback()->checkMarks(), PlayModes{});
 }
 
 void TestMainWindowCommands::dropsAddWhatOpenWould_data()

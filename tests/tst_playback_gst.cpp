@@ -5,6 +5,7 @@
 #include "playback/mediapanel.h"
 #include "playback/playbackcontroller.h"
 #include "playlist/playliststore.h"
+#include "statuslog.h"
 #include "testsupport.h"
 
 #include <QSignalSpy>
@@ -133,16 +134,16 @@ void TestPlaybackGst::aPipeInASongsPlaceIsRefused()
     QStringList heard;
     connect(&media, &MediaComponent::playing, this,
             [&] { heard << QString::fromUtf8(media.fileName()).section(QLatin1Char('/'), -1); });
-    QSignalSpy failures(&media, &MediaComponent::songFailed);
+    StatusLog failures(media);
     player.session().reload(false);
     player.session().selectRow(0);
     player.playback().startSong(PlaybackController::Caller::DoubleClick);
     QTRY_VERIFY_WITH_TIMEOUT(heard.size() >= 2, 15000);
     media.stop();
     QCOMPARE(heard.mid(0, 2), (QStringList{"a.wav", "c.wav"}));
-    QCOMPARE(failures.count(), 1);
-    QVERIFY2(failures.first().first().toString().contains(QStringLiteral("b.wav: This is not an audio file.")),
-             qPrintable(failures.first().first().toString()));
+    QCOMPARE(failures.failures.count(), 1);
+    QVERIFY2(failures.failures.first().contains(QStringLiteral("b.wav: This is not an audio file.")),
+             qPrintable(failures.failures.first()));
 }
 
 void TestPlaybackGst::shortSongsFollowWithNoRestart()

@@ -6,6 +6,7 @@
 #include "playlist/playlistsession.h"
 #include "testsupport.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,6 +15,7 @@
 
 using Caller = PlaybackController::Caller;
 Q_DECLARE_METATYPE(PlaybackController::Caller)
+Q_DECLARE_METATYPE(SongOrder)
 
 // The controller on its own: a real playlist session with no window, a fake
 // component, and the marquee that shows its titles.
@@ -51,6 +53,12 @@ private slots:
     void changesRenameTheUpcoming();
     void serialsStayWhileWhatFollowsStays();
     void unheardSongsBeforeGaplessChangesStop();
+    void aGaplessChangeSelectsTheRowThatPlays_data();
+    void aGaplessChangeSelectsTheRowThatPlays();
+    void aGaplessChangeTellsWhatFollowsOnce_data();
+    void aGaplessChangeTellsWhatFollowsOnce();
+    void songsFollowInTheOrderOfTheModes_data();
+    void songsFollowInTheOrderOfTheModes();
 
 private:
     void make(const QByteArray &songsIni);
@@ -308,13 +316,18 @@ void TestPlaybackController::toggles()
     make(FiveSongs);
     for (const QString &name : clicks)
         click(name);
-    const PlaybackController::Modes marks = control()->checkMarks();
-    const PlaybackController::Modes modes = control()->modes();
+    const PlayModes marks = control()->checkMarks();
+    const PlayModes modes = control()->modes();
     QCOMPARE((QList<bool>{marks.repeat, marks.intro, marks.random}), checks);
     QCOMPARE((QList<bool>{modes.repeat, modes.intro, modes.random}), flags);
     QVERIFY(!(marks.intro && marks.random));
     // The component plays each track at its own loudness while either is in force.
-    QCOMPARE(m_mp->shuffled, flags[1] || flags[2]);
+    const SongOrder order = flags[1] || flags[2] ? SongOrder::Shuffled : SongOrder::InOrder;
+    m_session->selectRow(0);
+    control()->startSong(Caller::DoubleClick);
+    QCOMPARE(m_mp->order, order);
+    for (const UpcomingSong &song : std::as_const(m_mp->sequence))
+        QCOMPARE(song.order, order);
 }
 
 void TestPlaybackController::endOfMedia_data()
@@ -670,6 +683,127 @@ void TestPlaybackController::unheardSongsBeforeGaplessChangesStop()
     QVERIFY(m_mp->calls.contains(QStringLiteral("stop")));
     QCOMPARE(messages.count(), 1);
     QVERIFY(m_caption.isEmpty());
+}
+
+void TestPlaybackController::aGaplessChangeSelectsTheRowThatPlays_data()
+{
+    QTest::addColumn<QStringList>("modes");
+    QTest::addColumn<int>("playing"); // the row the component goes on to; -1: the first it was told of
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("order, as told") << QStringList{} << -1 << 2 << false;
+    QTest::newRow("random, as told") << QStringList{"random"} << -1 << 2 << false;
+    // The draw and the row part: the row that plays is the one selected.
+    QTest::newRow("order, another row") << QStringList{} << 4 << 4 << true;
+    QTest::newRow("random, another row") << QStringList{"random"} << 0 << 0 << true;
+    QTest::newRow("repeat, another row") << QStringList{"repeat"} << 3 << 3 << true;
+}
+
+void TestPlaybackController::aGaplessChangeSelectsTheRowThatPlays()
+{
+    QFETCH(QStringList, modes);
+    QFETCH(int, playing);
+    QFETCH(int, selected);
+    QFETCH(bool, warned);
+    make(FiveSongs);
+    for (const QString &name : modes)
+        click(name);
+    m_random->draws = {0.5f, 0.9f}; // floor(5 * 0.5): c follows in Random Play
+    m_session->selectRow(modes.contains(QLatin1String("repeat")) ? 2 : 1);
+    control()->startSong(Caller::DoubleClick);
+    if (playing >= 0)
+        m_mp->sequence.first() = {m_session->songs().at(playing), playing, -1, m_mp->sequence.first().serial};
+    if (warned)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("the song that follows is row")));
+    QSignalSpy started(control(), &PlaybackController::songStarted);
+    m_mp->goOnToNext();
+    QCOMPARE(m_session->selectedRow(), selected);
+    QCOMPARE(started.count(), 1);
+    QCOMPARE(control()->currentFile(), m_session->songs().at(selected));
+    QCOMPARE(m_caption, QString::fromUtf8(m_session->songs().at(selected).mid(3)));
+    // The draw the end would have taken is taken all the same.
+    QCOMPARE(m_random->taken, modes.contains(QLatin1String("random")) ? 1 : 0);
+    // What follows is counted from the row that plays.
+    QCOMPARE(m_mp->sequence.first().row,
+             modes.contains(QLatin1String("repeat")) ? selected
+             : modes.contains(QLatin1String("random")) ? 4 // floor(5 * 0.9)
+                                                        : (selected + 1) % 5);
+}
+
+void TestPlaybackController::aGaplessChangeTellsWhatFollowsOnce_data()
+{
+    QTest::addColumn<QStringList>("modes");
+    QTest::newRow("order") << QStringList{};
+    QTest::newRow("repeat") << QStringList{"repeat"};
+    QTest::newRow("random") << QStringList{"random"};
+    QTest::newRow("intro") << QStringList{"intro"};
+}
+
+void TestPlaybackController::aGaplessChangeTellsWhatFollowsOnce()
+{
+    QFETCH(QStringList, modes);
+    make(FiveSongs);
+    for (const QString &name : modes)
+        click(name);
+    m_random->draws = {0.3f, 0.7f, 0.1f, 0.9f};
+    m_session->selectRow(1);
+    control()->startSong(Caller::DoubleClick);
+    if (modes.contains(QLatin1String("intro"))) // nothing is told to follow: as told by a component going on regardless
+        m_mp->sequence = {{"/m/d.mp3", 3, -1, nextSequenceSerial(), SongOrder::Shuffled}};
+    for (int i = 0; i < 3; ++i) {
+        m_mp->upcomingWrites = 0;
+        if (modes.contains(QLatin1String("intro")))
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("the song that follows is row")));
+        const SongSequence told = m_mp->sequence;
+        m_mp->goOnToNext();
+        QCOMPARE(m_mp->upcomingWrites, 1);
+        QCOMPARE(m_session->selectedRow(), told.first().row);
+        if (modes.contains(QLatin1String("intro")))
+            m_mp->sequence = {{"/m/d.mp3", 3, -1, nextSequenceSerial(), SongOrder::Shuffled}};
+    }
+}
+
+void TestPlaybackController::songsFollowInTheOrderOfTheModes_data()
+{
+    QTest::addColumn<QStringList>("modes");
+    QTest::addColumn<SongOrder>("order");
+    QTest::newRow("order") << QStringList{} << SongOrder::InOrder;
+    QTest::newRow("repeat") << QStringList{"repeat"} << SongOrder::InOrder;
+    QTest::newRow("random") << QStringList{"random"} << SongOrder::Shuffled;
+    QTest::newRow("random and repeat") << QStringList{"random", "repeat"} << SongOrder::Shuffled;
+    QTest::newRow("intro") << QStringList{"intro"} << SongOrder::Shuffled;
+    // Intro Play cleared Random's mark, not its flag; then Intro goes off too.
+    QTest::newRow("random, intro, intro") << QStringList{"random", "intro", "intro"} << SongOrder::Shuffled;
+    QTest::newRow("intro, intro") << QStringList{"intro", "intro"} << SongOrder::InOrder;
+}
+
+void TestPlaybackController::songsFollowInTheOrderOfTheModes()
+{
+    QFETCH(QStringList, modes);
+    QFETCH(SongOrder, order);
+    make(FiveSongs);
+    m_session->selectRow(1);
+    control()->startSong(Caller::DoubleClick);
+    const SongSequence inOrder = m_mp->sequence;
+    for (const QString &name : modes)
+        click(name);
+    // Each song told to follow carries the order in force, and so does the
+    // next song started; a change of order is a change of what follows.
+    for (const UpcomingSong &song : std::as_const(m_mp->sequence))
+        QCOMPARE(song.order, order);
+    if (order == SongOrder::Shuffled && !m_mp->sequence.isEmpty())
+        QVERIFY(m_mp->sequence.first().serial != inOrder.first().serial);
+    m_random->draws = {0.5f};
+    m_mp->finish();
+    QCOMPARE(m_mp->order, modes.contains(QLatin1String("intro")) && !modes.contains(QLatin1String("random"))
+                                  && order == SongOrder::Shuffled
+                              ? SongOrder::InOrder // Intro Play alone starts nothing at an end
+                              : order);
+    m_session->selectRow(2);
+    control()->startSong(Caller::DoubleClick);
+    QCOMPARE(m_mp->order, order);
+    control()->playOpenedSong("/m/opened.mp3");
+    QCOMPARE(m_mp->order, order);
 }
 
 QTEST_MAIN(TestPlaybackController)
