@@ -114,6 +114,10 @@ std::shared_ptr<SongRecord> GstEngine::openRecord(QString *reason) const
         return nullptr;
     if (m_reader)
         record->facts = m_reader->read(record->file.fd(), song);
+    if (!record->facts.refusal.isEmpty()) {
+        *reason = record->facts.refusal;
+        return nullptr;
+    }
     return record;
 }
 

@@ -36,14 +36,14 @@ void GstSongPipeline::readNextAhead()
         return;
     QString reason;
     SongRecord record{SongFile::open(next->path, &reason), *next, {}, 0, 0};
-    if (!record.file.isOpen()) {
+    if (record.file.isOpen() && m_reader)
+        record.facts = m_reader->read(record.file.fd(), *next);
+    if (!record.file.isOpen() || !record.facts.refusal.isEmpty()) {
         // The end comes as such; its own opening then says why it fails.
         Locked locked(m_lock);
         m_timeline.closePlan();
         return;
     }
-    if (m_reader)
-        record.facts = m_reader->read(record.file.fd(), *next);
     hand(std::move(record), Hand::ReadAhead);
 }
 

@@ -16,6 +16,9 @@ struct SongFacts
     double peak = 1;
     QMap<QString, QString> tags; // title, artist, album, albumArtist, trackNumber
     QByteArray picture;          // the picture its tags carry; empty when none
+    // Why the song must not be played, in words for the user; empty when it
+    // may. A refused song is never handed to playback.
+    QString refusal;
 };
 
 // Tells the engine what each song it takes is. Called on the main thread for

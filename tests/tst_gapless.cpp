@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "playback/gstengine.h"
 #include "playback/listplayer.h"
+#include "playback/songreader.h"
 #include "testsupport.h"
 #include "statuslog.h"
 
@@ -29,6 +30,7 @@ private slots:
     void droppedSongIsNeverHeard();
     void listEntriesJoin();
     void aBrokenNextSongLetsTheEndPlay();
+    void aRefusedSongIsNeverHanded();
     void aNameSwappedAfterTheOpeningIsNotRead();
     void seekingNearTheEndStaysInTheSong();
     void aPauseHoldsTheChangeBack();
@@ -293,6 +295,51 @@ void TestGapless::aBrokenNextSongLetsTheEndPlay()
     QCOMPARE(heardAtError, qint64(rate + rate / 2)); // all of it, then the failure
     QCOMPARE(failed, QFile::encodeName(broken));     // told as the broken song's
     QCOMPARE(ends.size(), 0);
+}
+
+namespace {
+
+// Refuses every song whose name ends so, as a reader that found it unsafe does.
+class RefusingReader : public SongReader
+{
+public:
+    SongFacts read(int, const UpcomingSong &song) const override
+    {
+        SongFacts facts;
+        if (song.path.endsWith("refused.wav"))
+            facts.refusal = QStringLiteral("This file cannot be read.");
+        return facts;
+    }
+};
+
+} // namespace
+
+void TestGapless::aRefusedSongIsNeverHanded()
+{
+    // Read ahead, a refused song is not taken: the one before ends as songs
+    // end. Opened, it fails with the reader's reason and nothing of it plays.
+    const int rate = 8000;
+    const QByteArray first = song(QStringLiteral("first.wav"), rate, rate);
+    const QByteArray refused = song(QStringLiteral("refused.wav"), rate, rate);
+    GstEngine engine(GstEngine::Output::Capture);
+    engine.setSongReader(std::make_shared<RefusingReader>());
+    QSignalSpy taken(&engine, &GstEngine::songTaken);
+    QSignalSpy started(&engine, &GstEngine::nextStarted);
+    QSignalSpy ends(&engine, &GstEngine::endOfStream);
+    QSignalSpy errors(&engine, &GstEngine::error);
+    engine.setFile(first);
+    engine.play();
+    engine.setSequence(named({refused}));
+    QVERIFY(ends.wait(10000));
+    QCOMPARE(taken.size(), 0);
+    QCOMPARE(started.size(), 0);
+    QCOMPARE(engine.captured().size() / 2, qint64(rate));
+    engine.setFile(refused);
+    engine.play();
+    QVERIFY(errors.wait(10000));
+    QCOMPARE(errors.first().first().toString(), QStringLiteral("This file cannot be read."));
+    QCOMPARE(engine.state(), GstEngine::State::Stopped);
+    QCOMPARE(engine.captured().size() / 2, qint64(rate));
 }
 
 void TestGapless::aNameSwappedAfterTheOpeningIsNotRead()
