@@ -50,7 +50,10 @@ GstEngine::GstEngine(Output output, QObject *parent)
     });
 }
 
-GstEngine::~GstEngine() = default;
+GstEngine::~GstEngine()
+{
+    *m_alive = nullptr;
+}
 
 void GstEngine::warmUp()
 {

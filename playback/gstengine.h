@@ -80,8 +80,10 @@ private:
     // the playing song ended there, or what a change set off stopped.
     bool arriveSongs(bool onlyWhenDue);
     void startArrived(const UpcomingSong &song);
-    // The desktop's output is back: the song goes on there from where it is.
+    // Looks whether the desktop's output opens again, on a thread of its
+    // own; when it does, the song goes on there from where it is.
     void retryOutput();
+    void outputLooked(bool opens);
 
     // The bus, on the main thread (gstenginebus.cpp).
     static int onBusMessage(GstBus *bus, GstMessage *message, void *self);
@@ -131,4 +133,7 @@ private:
     QTimer m_arrival; // the next song read ahead is due
     QTimer m_release;
     QTimer m_outputRetry; // while playing silently: is the desktop's output back?
+    bool m_lookingForOutput = false;
+    // This engine while it lives, for what a thread of its own reports back.
+    std::shared_ptr<GstEngine *> m_alive = std::make_shared<GstEngine *>(this);
 };

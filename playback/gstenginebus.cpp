@@ -8,6 +8,8 @@
 #include "playback/gststartup.h"
 
 #include <QCoreApplication>
+
+#include <thread>
 #include <utility>
 
 namespace {
@@ -195,7 +197,27 @@ void GstEngine::retryOutput()
         m_outputRetry.stop();
         return;
     }
-    if (!desktopOutputOpens())
+    if (m_lookingForOutput)
+        return; // the last look has not come back: the sound server may not answer
+    m_lookingForOutput = true;
+    // On a thread of its own: a sound server that does not answer holds the
+    // look, never the window.
+    std::thread([alive = m_alive] {
+        const bool opens = desktopOutputOpens();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [alive, opens] {
+                if (*alive)
+                    (*alive)->outputLooked(opens);
+            },
+            Qt::QueuedConnection);
+    }).detach();
+}
+
+void GstEngine::outputLooked(bool opens)
+{
+    m_lookingForOutput = false;
+    if (!opens || m_state == State::Stopped || !m_silentFallback)
         return;
     const qint64 at = position();
     m_pipeline->setState(GST_STATE_NULL);
