@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "playback/gstengineprivate.h"
+#include "playback/tagreader.h"
 
 // The gain stage: rgvolume in playbin's audio filter, on the thread that
 // carries the sound to the sink (see gstengine.cpp's thread model). Each
@@ -63,8 +64,9 @@ void GstEngine::setLoudness(const LoudnessSettings &settings)
         settings.cacheFolder.isEmpty() ? QString() : settings.cacheFolder + QStringLiteral("/loudness");
     d->meter.reset();
     d->loudnessCache = std::make_shared<LoudnessCache>(file);
-    if (settings.mode != LoudnessMode::Off && settings.measureUntagged) {
-        d->meter = std::make_unique<LoudnessMeter>(d->loudnessCache);
+    // Tagged songs without a peak are measured for it whether or not untagged ones are.
+    if (settings.mode != LoudnessMode::Off) {
+        d->meter = std::make_unique<LoudnessMeter>(d->loudnessCache, settings.measureUntagged);
         connect(d->meter.get(), &LoudnessMeter::measured, this, &GstEngine::loudnessMeasured);
     }
 }
@@ -126,7 +128,8 @@ GstPadProbeReturn GstEngine::Private::onGainData(GstPad *, GstPadProbeInfo *info
 void GstEngine::Private::applyGain()
 {
     std::optional<MeasuredGain> measured;
-    if (!streamGain.tags.hasGain() && streamGain.key.isValid() && loudnessCache && loudness.measureUntagged)
+    const bool wanted = streamGain.tags.hasGain() ? streamGain.tags.lacksPeak() : loudness.measureUntagged;
+    if (wanted && streamGain.key.isValid() && loudnessCache)
         measured = loudnessCache->find(streamGain.key);
     const GainChoice choice = chooseGain(streamGain.tags, measured, loudness.mode, shuffled);
     GstTagList *list = gst_tag_list_new(GST_TAG_TRACK_GAIN, choice.gainDb, GST_TAG_TRACK_PEAK, choice.peak,
@@ -141,11 +144,10 @@ GstEngine::Private::SongGain GstEngine::Private::gainOf(const SongFile &song, co
 {
     if (loudness.mode == LoudnessMode::Off)
         return {};
-    QStringList problems;
-    SongGain gain{fileKey(song.fd(), path), readGainTags(song.fd(), &problems)};
-    for (const QString &problem : problems)
+    const SongTags tags = TagReader(TagReader::Gains).read(song.fd());
+    for (const QString &problem : tags.problems)
         qCWarning(lcLoudness).noquote() << QString::fromLocal8Bit(path) << "- gain tag ignored:" << problem;
-    return gain;
+    return {fileKey(song.fd(), path), tags.gains};
 }
 
 void GstEngine::Private::measureAhead(const SongSequence &songs)
