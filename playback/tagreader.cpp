@@ -55,7 +55,8 @@ public:
     {
         if (m_pos >= m_size || length == 0)
             return {};
-        const qint64 wanted = qMin(qint64(length), m_size - m_pos);
+        // TagLib may ask for a length gone negative: at most what is left.
+        const qint64 wanted = length < quint64(m_size - m_pos) ? qint64(length) : m_size - m_pos;
         if (wanted > m_limits.blockBytes || m_total + wanted > m_limits.totalBytes || m_reads >= m_limits.reads) {
             m_cutShort = true;
             return {};

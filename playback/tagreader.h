@@ -33,7 +33,7 @@ struct TagReadLimits
 {
     qint64 blockBytes = 32 << 20;   // one read of TagLib's (a whole ID3v2 tag is one)
     qint64 totalBytes = 64 << 20;   // all of them together
-    qint64 reads = 100000;          // how many
+    qint64 reads = 10000;           // how many
     qint64 pictureBytes = 16 << 20; // as much as the cover cache keeps
 };
 
