@@ -107,6 +107,14 @@ void GstEngine::resetOpening()
     }
 }
 
+void GstEngine::showFacts(const SongRecord &record)
+{
+    m_tags = record.facts.tags;
+    m_picture = record.facts.picture;
+    if (!m_tags.isEmpty() || !m_picture.isEmpty())
+        emit tagsChanged();
+}
+
 std::shared_ptr<SongRecord> GstEngine::openRecord(QString *reason) const
 {
     UpcomingSong song;
@@ -147,6 +155,7 @@ void GstEngine::play()
         return;
     }
     resetOpening();
+    showFacts(*record);
     m_retriedWithLater = false;
     {
         Locked locked = m_pipeline->lock();

@@ -35,7 +35,7 @@ public:
     static void warmUp();
 
     // What each song is and the gain it plays at (none: every song at its
-    // own level, no tags but GStreamer's), and the gain stage's preamp (none:
+    // own level, with no tags), and the gain stage's preamp (none:
     // no gain stage at all). Set them before the first play: the pipeline is
     // made with them.
     void setSongReader(std::shared_ptr<const SongReader> reader);
@@ -66,6 +66,8 @@ private:
     bool ensurePipeline();
     void openSong(std::shared_ptr<SongRecord> record);
     std::shared_ptr<SongRecord> openRecord(QString *reason) const;
+    // What the opened song's record says of it is what the engine shows.
+    void showFacts(const SongRecord &record);
     void setState(State next);
     void halt(bool releaseOutput);
     void resetPipeline(bool releaseOutput);
@@ -97,7 +99,6 @@ private:
     void learnLengths();
     void reportError(GstMessage *message);
     void onStateChanged(GstMessage *message);
-    void onTags(GstMessage *message);
     void onElementMessage(GstMessage *message);
     void onApplicationMessage(GstMessage *message);
     void onFirstSample(qint64 runningTimeNs);

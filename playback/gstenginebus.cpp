@@ -26,7 +26,6 @@ int GstEngine::onBusMessage(GstBus *, GstMessage *message, void *self)
     case GST_MESSAGE_EOS: engine->onEndOfStream(); break;
     case GST_MESSAGE_ERROR: engine->onError(message); break;
     case GST_MESSAGE_STATE_CHANGED: engine->onStateChanged(message); break;
-    case GST_MESSAGE_TAG: engine->onTags(message); break;
     case GST_MESSAGE_ELEMENT: engine->onElementMessage(message); break;
     case GST_MESSAGE_DURATION_CHANGED:
     case GST_MESSAGE_ASYNC_DONE:
@@ -155,6 +154,7 @@ bool GstEngine::retryWithLaterPlugins(const GError *err)
         return false;
     resetPipeline(true);
     resetOpening();
+    showFacts(*record);
     m_retriedWithLater = true;
     {
         Locked locked = m_pipeline->lock();
@@ -247,70 +247,6 @@ void GstEngine::onStateChanged(GstMessage *message)
         m_outputRetry.start();
         emit noSoundOutput();
     }
-}
-
-namespace {
-
-// What the player shows of a song's tags, and the picture they carry.
-QMap<QString, QString> tagsOf(const GstTagList *list, QByteArray *picture)
-{
-    QMap<QString, QString> found;
-    for (const auto &[tag, key] : {std::pair{GST_TAG_TITLE, "title"}, std::pair{GST_TAG_ARTIST, "artist"},
-                                   std::pair{GST_TAG_ALBUM, "album"}, std::pair{GST_TAG_ALBUM_ARTIST, "albumArtist"}}) {
-        gchar *value = nullptr;
-        if (gst_tag_list_get_string(list, tag, &value) && value && *value)
-            found.insert(QLatin1String(key), QString::fromUtf8(value));
-        g_free(value);
-    }
-    guint track = 0;
-    if (gst_tag_list_get_uint(list, GST_TAG_TRACK_NUMBER, &track) && track > 0)
-        found.insert(QStringLiteral("trackNumber"), QString::number(track));
-    GstSample *sample = nullptr;
-    if (gst_tag_list_get_sample(list, GST_TAG_IMAGE, &sample)
-        || gst_tag_list_get_sample(list, GST_TAG_PREVIEW_IMAGE, &sample)) {
-        GstBuffer *buffer = gst_sample_get_buffer(sample);
-        GstMapInfo map;
-        if (buffer && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
-            *picture = QByteArray(reinterpret_cast<const char *>(map.data), qsizetype(map.size));
-            gst_buffer_unmap(buffer, &map);
-        }
-        gst_sample_unref(sample);
-    }
-    return found;
-}
-
-} // namespace
-
-void GstEngine::onTags(GstMessage *message)
-{
-    if (m_state == State::Stopped)
-        return;
-    GstTagList *list = nullptr;
-    gst_message_parse_tag(message, &list);
-    QByteArray picture;
-    QMap<QString, QString> found = list ? tagsOf(list, &picture) : QMap<QString, QString>();
-    if (list)
-        gst_tag_list_unref(list);
-    {
-        // The tags of a song read ahead wait in its record for its sound.
-        Locked locked = m_pipeline->lock();
-        std::deque<SongRecord> &records = m_pipeline->records(locked);
-        if (records.size() > 1) {
-            records.back().facts.tags.insert(found);
-            if (!picture.isEmpty())
-                records.back().facts.picture = picture;
-            return;
-        }
-    }
-    bool changed = !picture.isEmpty() && picture != m_picture;
-    if (!picture.isEmpty())
-        m_picture = picture;
-    for (auto it = found.cbegin(); it != found.cend(); ++it) {
-        changed = changed || m_tags.value(it.key()) != it.value();
-        m_tags.insert(it.key(), it.value());
-    }
-    if (changed)
-        emit tagsChanged();
 }
 
 void GstEngine::onElementMessage(GstMessage *message)

@@ -35,10 +35,12 @@ GainChoice chooseGain(const GainTags &tags, const std::optional<MeasuredGain> &m
 {
     const bool album = mode == LoudnessMode::Album || (mode == LoudnessMode::Auto && !shuffled);
     const bool useAlbum = tags.albumGain && (album || !tags.trackGain);
+    // A tag's gain without its peak goes as far as the song's measured peak allows.
+    const double measuredPeak = measured ? measured->peak : 1.0;
     if (useAlbum)
-        return {*tags.albumGain, tags.albumPeak.value_or(1.0), GainChoice::Source::AlbumTag};
+        return {*tags.albumGain, tags.albumPeak.value_or(measuredPeak), GainChoice::Source::AlbumTag};
     if (tags.trackGain)
-        return {*tags.trackGain, tags.trackPeak.value_or(1.0), GainChoice::Source::TrackTag};
+        return {*tags.trackGain, tags.trackPeak.value_or(measuredPeak), GainChoice::Source::TrackTag};
     if (measured)
         return {measured->gainDb, measured->peak, GainChoice::Source::Measured};
     return {};

@@ -1,11 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "playback/gaintags.h"
-
 #include <QString>
 
 #include <optional>
+
+// A song's ReplayGain, as its own tags give it: gains in dB to the
+// ReplayGain 2.0 reference (-18 LUFS), peaks as a fraction of full scale.
+struct GainTags
+{
+    std::optional<double> trackGain;
+    std::optional<double> trackPeak;
+    std::optional<double> albumGain;
+    std::optional<double> albumPeak;
+
+    bool hasGain() const { return trackGain || albumGain; }
+    // A gain is there whose peak is not: how far it may raise the song is unknown.
+    bool lacksPeak() const { return (trackGain && !trackPeak) || (albumGain && !albumPeak); }
+    bool operator==(const GainTags &) const = default;
+};
 
 // Which ReplayGain a song plays at. Auto: the album's when songs play in
 // order, each track's own in Random Play and Intro Play.
@@ -50,6 +63,7 @@ struct GainChoice
 };
 
 // The gain a song plays at: its tags by the mode (a song with only one of
-// the two gains uses that one), else what was measured, else 0 dB.
+// the two gains uses that one), else what was measured, else 0 dB. A tag's
+// gain that has no peak takes the measured peak; with none measured, 1.
 GainChoice chooseGain(const GainTags &tags, const std::optional<MeasuredGain> &measured, LoudnessMode mode,
                       bool shuffled);

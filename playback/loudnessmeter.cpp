@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "playback/loudnessmeter.h"
 
-#include "playback/gaintags.h"
 #include "playback/gststartup.h"
 #include "playback/loudnesscache.h"
 #include "playback/songfile.h"
+#include "playback/tagreader.h"
 
 #include <gst/gst.h>
 #include <ebur128.h>
@@ -207,8 +207,8 @@ std::optional<MeasuredGain> measureLoudness(const QByteArray &uri, const std::at
     return MeasuredGain{std::clamp(ReferenceLufs - lufs, -MaxGainDb, MaxGainDb), std::max(peak, 1e-4)};
 }
 
-LoudnessMeter::LoudnessMeter(std::shared_ptr<LoudnessCache> cache, QObject *parent)
-    : QObject(parent), m_cache(std::move(cache)), m_thread([this] { run(); })
+LoudnessMeter::LoudnessMeter(std::shared_ptr<LoudnessCache> cache, bool untagged, QObject *parent)
+    : QObject(parent), m_cache(std::move(cache)), m_untagged(untagged), m_thread([this] { run(); })
 {
 }
 
@@ -289,8 +289,9 @@ void LoudnessMeter::measureOne(const QByteArray &path)
         if (m_settled.size() > 256)
             m_settled.removeFirst();
     };
-    // Its own tags say how loud it is: nothing to measure.
-    if (readGainTags(song.fd(), nullptr).hasGain()) {
+    // Its own tags say how loud it is and how far it may be raised: nothing to measure.
+    const GainTags tags = TagReader(TagReader::Gains).read(song.fd()).gains;
+    if (tags.hasGain() ? !tags.lacksPeak() : !m_untagged) {
         settle();
         return;
     }

@@ -24,15 +24,15 @@ class LoudnessCache;
 std::optional<MeasuredGain> measureLoudness(const QByteArray &uri, const std::atomic<bool> &cancel,
                                             bool *missingPlugin = nullptr);
 
-// Measures the songs that have no gain tag and no measure in the cache,
-// one at a time, on a thread of its own at the lowest priority, and keeps
-// what it finds in the cache. That thread reads the cache first, as soon
-// as the meter is made.
+// Measures the songs that have no measure in the cache and either no gain
+// tag (when untagged is set) or a gain tag without its peak, one at a time,
+// on a thread of its own at the lowest priority, and keeps what it finds in
+// the cache. That thread reads the cache first, as soon as the meter is made.
 class LoudnessMeter : public QObject
 {
     Q_OBJECT
 public:
-    explicit LoudnessMeter(std::shared_ptr<LoudnessCache> cache, QObject *parent = nullptr);
+    explicit LoudnessMeter(std::shared_ptr<LoudnessCache> cache, bool untagged = true, QObject *parent = nullptr);
     ~LoudnessMeter() override;
 
     // The songs to measure, the most wanted first; replaces what was asked
@@ -50,11 +50,12 @@ private:
     void measureOne(const QByteArray &path);
 
     std::shared_ptr<LoudnessCache> m_cache;
+    const bool m_untagged;
     std::mutex m_lock;
     std::condition_variable m_wake;
     QList<QByteArray> m_wanted;
     QByteArray m_current;
-    QList<QByteArray> m_settled; // tagged or not measurable, as "path size modified"
+    QList<QByteArray> m_settled; // not to be measured, or not measurable, as "path size modified"
     bool m_quit = false;
     std::atomic<bool> m_cancel{false};
     std::thread m_thread; // last: started once the rest is made

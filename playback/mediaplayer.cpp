@@ -27,6 +27,7 @@ MediaPlayer::MediaPlayer(GstEngine::Output output, QObject *parent)
         if (state == Playback::State::Stopped && m_loudness)
             m_loudness->stopMeasuring();
     });
+    setLoudness(LoudnessSettings::off());
 }
 
 void MediaPlayer::setLoudness(const LoudnessSettings &settings)

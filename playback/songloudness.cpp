@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "playback/songloudness.h"
 
-#include "playback/gaintags.h"
 #include "playback/gstengine.h"
 #include "playback/loudnesscache.h"
 #include "playback/loudnessmeter.h"
+#include "playback/tagreader.h"
 
 SongLoudness::SongLoudness(const LoudnessSettings &settings, QObject *parent) : QObject(parent), m_settings(settings)
 {
@@ -13,8 +13,9 @@ SongLoudness::SongLoudness(const LoudnessSettings &settings, QObject *parent) : 
     const QString file =
         settings.cacheFolder.isEmpty() ? QString() : settings.cacheFolder + QStringLiteral("/loudness");
     m_cache = std::make_shared<LoudnessCache>(file);
-    if (settings.mode != LoudnessMode::Off && settings.measureUntagged) {
-        m_meter = std::make_unique<LoudnessMeter>(m_cache);
+    // Tagged songs without a peak are measured for it whether or not untagged ones are.
+    if (settings.mode != LoudnessMode::Off) {
+        m_meter = std::make_unique<LoudnessMeter>(m_cache, settings.measureUntagged);
         connect(m_meter.get(), &LoudnessMeter::measured, this, &SongLoudness::measured);
     }
 }
@@ -30,20 +31,28 @@ void SongLoudness::install(const std::shared_ptr<SongLoudness> &loudness, GstEng
 
 SongFacts SongLoudness::read(int fd, const UpcomingSong &song) const
 {
+    // The decoder tells the length exactly: TagLib's is not asked.
+    const SongTags tags = TagReader(TagReader::Text | TagReader::Picture | TagReader::Gains).read(fd);
     SongFacts facts;
+    for (const auto &[key, value] : {std::pair{"title", tags.title}, std::pair{"artist", tags.artist},
+                                     std::pair{"album", tags.album}, std::pair{"albumArtist", tags.albumArtist}})
+        if (!value.isEmpty())
+            facts.tags.insert(QLatin1String(key), value);
+    if (tags.trackNumber > 0)
+        facts.tags.insert(QStringLiteral("trackNumber"), QString::number(tags.trackNumber));
+    facts.picture = tags.picture;
+    for (const QString &problem : tags.problems)
+        qCWarning(lcLoudness).noquote() << QString::fromLocal8Bit(song.path) << "- tags:" << problem;
     if (m_settings.mode == LoudnessMode::Off)
         return facts;
-    QStringList problems;
-    const GainTags tags = readGainTags(fd, &problems);
-    for (const QString &problem : problems)
-        qCWarning(lcLoudness).noquote() << QString::fromLocal8Bit(song.path) << "- gain tag ignored:" << problem;
     std::optional<MeasuredGain> measured;
-    if (!tags.hasGain() && m_meter) {
+    const bool wanted = tags.gains.hasGain() ? tags.gains.lacksPeak() : m_settings.measureUntagged;
+    if (wanted && m_meter) {
         m_cache->load(); // read by the meter's thread; the first song waits for it
         if (const FileKey key = fileKey(fd, song.path); key.isValid())
             measured = m_cache->find(key);
     }
-    const GainChoice choice = chooseGain(tags, measured, m_settings.mode, song.order == SongOrder::Shuffled);
+    const GainChoice choice = chooseGain(tags.gains, measured, m_settings.mode, song.order == SongOrder::Shuffled);
     facts.gainDb = choice.gainDb;
     facts.peak = choice.peak;
     qCDebug(lcLoudness) << song.path << "plays at" << choice.gainDb << "dB, peak" << choice.peak << "source"

@@ -8,7 +8,7 @@ set -euo pipefail
 
 packages=(g++ make cmake pkg-config qt6-base-dev qt6-qpa-plugins qt6-tools-dev qt6-l10n-tools
           qt6-translations-l10n
-          libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libebur128-dev
+          libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libebur128-dev libtag1-dev
           gstreamer1.0-plugins-base gstreamer1.0-plugins-good
           gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-alsa
           gstreamer1.0-plugins-bad timgm6mb-soundfont

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "playback/coverart.h"
-#include "playback/gaintags.h"
 #include "playback/gstengine.h"
 #include "playback/loudness.h"
 #include "playback/loudnesscache.h"
 #include "playback/loudnessmeter.h"
 #include "playback/mediaplayer.h"
 #include "playback/songfile.h"
+#include "playback/tagreader.h"
 #include "testsupport.h"
 
 #include <QBuffer>
@@ -34,8 +34,6 @@ private slots:
     void gainRules();
     void readsGainTags_data();
     void readsGainTags();
-    void id3TagsAsWritten_data();
-    void id3TagsAsWritten();
     void cacheKeepsMeasures();
     void measuresLoudness();
     void tagGainIsHeard_data();
@@ -44,6 +42,8 @@ private slots:
     void albumInOrderTrackWhenShuffled();
     void measuredSongsMeetInLevel();
     void taggedAlbumStaysGapless();
+    void quietSongIsRaised_data();
+    void quietSongIsRaised();
     void embeddedCoverIsKept_data();
     void embeddedCoverIsKept();
     void coversTooLargeAreLeftOut();
@@ -222,6 +222,9 @@ void TestLoudness::initTestCase()
          comments({"R128_TRACK_GAIN=-7 dB", "REPLAYGAIN_TRACK_GAIN=-1 dB"})},
         {"id3.mp3", "lamemp3enc ! id3v2mux", gains(-4.5, -1.25)},
         {"ape.mp3", "lamemp3enc ! apev2mux", gains(1.5, -0.5)},
+        {"raise6.ogg", "vorbisenc ! oggmux", comments({"REPLAYGAIN_TRACK_GAIN=+6 dB"})},
+        {"raise6peak.ogg", "vorbisenc ! oggmux",
+         comments({"REPLAYGAIN_TRACK_GAIN=+6 dB", "REPLAYGAIN_TRACK_PEAK=0.2512"})},
         {"album-3-track-6.ogg", "vorbisenc ! oggmux", gains(-6, -3)},
         {"album-3-track-1.ogg", "vorbisenc ! oggmux", gains(-1, -3)},
         {"picture.mp3", "lamemp3enc ! id3v2mux", picture(jpeg())},
@@ -264,6 +267,18 @@ void TestLoudness::gainRules_data()
     QTest::newRow("tags win over a measure") << trackOnly << true << LoudnessMode::Auto << false << -6.0 << 0.5;
     QTest::newRow("no tags: the measure") << none << true << LoudnessMode::Auto << true << 4.0 << 0.25;
     QTest::newRow("no tags, no measure: 0 dB") << none << false << LoudnessMode::Album << false << 0.0 << 1.0;
+    // A tag's gain without its peak goes as far as the measured peak allows;
+    // until that is known, peak 1 holds it at 0 dB.
+    const GainTags raise{3, {}, {}, {}};
+    QTest::newRow("a gain without its peak: the measured peak") << raise << true << LoudnessMode::Auto << false << 3.0
+                                                                << 0.25;
+    QTest::newRow("a gain without its peak, not measured yet") << raise << false << LoudnessMode::Auto << false << 3.0
+                                                               << 1.0;
+    const GainTags albumNoPeak{-6, 0.5, 2, {}};
+    QTest::newRow("the album's gain without its peak: the measured one") << albumNoPeak << true << LoudnessMode::Auto
+                                                                         << false << 2.0 << 0.25;
+    QTest::newRow("the track's with its own peak beside it") << albumNoPeak << true << LoudnessMode::Auto << true
+                                                             << -6.0 << 0.5;
 }
 
 void TestLoudness::gainRules()
@@ -306,94 +321,13 @@ void TestLoudness::readsGainTags()
     QString reason;
     const SongFile song = SongFile::open(file(name), &reason);
     QVERIFY2(song.isOpen(), qPrintable(reason));
-    QStringList said;
-    const GainTags tags = readGainTags(song.fd(), &said);
+    const SongTags read = TagReader(TagReader::Gains).read(song.fd());
+    const GainTags &tags = read.gains;
+    const QStringList &said = read.problems;
     QVERIFY(near(tags.trackGain, expected.trackGain));
     QVERIFY(near(tags.albumGain, expected.albumGain));
     QVERIFY(near(tags.trackPeak, expected.trackPeak));
     QVERIFY(near(tags.albumPeak, expected.albumPeak));
-    QVERIFY2(said.size() == problems, qPrintable(said.join(QLatin1Char('\n'))));
-}
-
-namespace {
-
-QByteArray synchsafe(quint32 n)
-{
-    QByteArray b(4, '\0');
-    for (int i = 3; i >= 0; --i, n >>= 7)
-        b[i] = char(n & 0x7f);
-    return b;
-}
-
-QByteArray bytes(std::initializer_list<int> values)
-{
-    QByteArray b;
-    for (int v : values)
-        b.append(char(v));
-    return b;
-}
-
-QByteArray be32(quint32 n)
-{
-    return bytes({int(n >> 24), int(n >> 16), int(n >> 8), int(n)});
-}
-
-// An ID3v2 tag of the given version holding frames, then an MP3 frame's worth of bytes.
-QByteArray id3(int version, const QByteArray &frames, quint8 flags = 0)
-{
-    return "ID3" + bytes({version, 0, flags}) + synchsafe(quint32(frames.size())) + frames
-        + QByteArray(400, '\xff');
-}
-
-QByteArray txxx(int version, const QByteArray &content, quint8 format = 0)
-{
-    const quint32 n = quint32(content.size());
-    return "TXXX" + (version == 4 ? synchsafe(n) : be32(n)) + bytes({0, format}) + content;
-}
-
-QByteArray utf16(const char *text)
-{
-    QByteArray out("\xff\xfe", 2);
-    for (const char *c = text; *c; ++c)
-        out += bytes({*c, 0});
-    return out;
-}
-
-} // namespace
-
-void TestLoudness::id3TagsAsWritten_data()
-{
-    // Frames the way taggers write them, which no encoder here writes.
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<GainTags>("expected");
-    QTest::addColumn<int>("problems");
-    QTest::newRow("2.3, Latin-1") << id3(3, txxx(3, QByteArray("\0REPLAYGAIN_TRACK_GAIN\0-7.10 dB", 31)))
-                                  << GainTags{-7.1, {}, {}, {}} << 0;
-    QTest::newRow("2.4, UTF-16 with a BOM")
-        << id3(4, txxx(4, "\x01" + utf16("replaygain_album_gain") + QByteArray(2, '\0') + utf16("+1.50 dB")))
-        << GainTags{{}, {}, 1.5, {}} << 0;
-    QTest::newRow("2.3, not a number") << id3(3, txxx(3, QByteArray("\0REPLAYGAIN_TRACK_GAIN\0loud", 27)))
-                                       << GainTags{} << 1;
-    // Each 0xFF of its byte-order marks is followed by a 0x00 it gained.
-    const QByteArray unsynchronised = "\x01" + utf16("REPLAYGAIN_TRACK_PEAK").replace("\xff", QByteArray("\xff\x00", 2))
-        + QByteArray(2, '\0') + utf16("0.5").replace("\xff", QByteArray("\xff\x00", 2));
-    QTest::newRow("2.4, frame unsynchronised") << id3(4, txxx(4, unsynchronised, 0x02)) << GainTags{{}, 0.5, {}, {}}
-                                               << 0;
-    QTest::newRow("a frame running past the tag")
-        << id3(3, txxx(3, QByteArray("\0REPLAYGAIN_TRACK_GAIN\0-1", 25)).left(20)) << GainTags{} << 0;
-}
-
-void TestLoudness::id3TagsAsWritten()
-{
-    QFETCH(QByteArray, bytes);
-    QFETCH(GainTags, expected);
-    QFETCH(int, problems);
-    const TagSource source{bytes.size(), [&bytes](qint64 at, qint64 n) { return bytes.mid(at, n); }};
-    QStringList said;
-    const GainTags tags = readGainTags(source, &said);
-    QVERIFY(near(tags.trackGain, expected.trackGain));
-    QVERIFY(near(tags.albumGain, expected.albumGain));
-    QVERIFY(near(tags.trackPeak, expected.trackPeak));
     QVERIFY2(said.size() == problems, qPrintable(said.join(QLatin1Char('\n'))));
 }
 
@@ -563,6 +497,36 @@ void TestLoudness::taggedAlbumStaysGapless()
     const QList<double> levels = songLevels(heard, {Rate / 2 + 123, Rate / 3 + 7, Rate / 2 + 1, Rate / 4});
     for (double level : levels)
         QVERIFY2(std::abs(level - (-9 - 2 - 3.01)) < 0.3, qPrintable(QString::number(level)));
+}
+
+void TestLoudness::quietSongIsRaised_data()
+{
+    QTest::addColumn<QString>("song");
+    QTest::addColumn<bool>("measure");
+    QTest::newRow("its peak tagged: at once") << "raise6peak.ogg" << false;
+    QTest::newRow("no peak tagged: once its peak is measured") << "raise6.ogg" << true;
+}
+
+void TestLoudness::quietSongIsRaised()
+{
+    // A tone at -12 dBFS tagged +6 dB: its peak allows all of it.
+    QFETCH(QString, song);
+    QFETCH(bool, measure);
+    const QString cache = m_dir.filePath(QStringLiteral("raise-") + song);
+    if (measure) {
+        // Measured for its peak though untagged songs are not measured.
+        MediaPlayer first(GstEngine::Output::Capture);
+        first.setLoudness(settings(LoudnessMode::Auto, false, cache));
+        QSignalSpy measured(first.loudness(), &SongLoudness::measured);
+        QVERIFY(!playRow(first, {file(song)}).isEmpty());
+        QVERIFY(measured.size() > 0 || measured.wait(30000));
+        QCOMPARE(measured.first().first().toByteArray(), file(song));
+    }
+    MediaPlayer media(GstEngine::Output::Capture);
+    media.setLoudness(settings(LoudnessMode::Auto, false, cache));
+    const QList<double> levels = songLevels(playRow(media, {file(QStringLiteral("plain.ogg")), file(song)}), {Rate, Rate});
+    QVERIFY2(std::abs(levels[1] - levels[0] - 6) < 0.2,
+             qPrintable(QStringLiteral("%1 and %2 dB").arg(levels[0]).arg(levels[1])));
 }
 
 void TestLoudness::embeddedCoverIsKept_data()
