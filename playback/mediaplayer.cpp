@@ -32,8 +32,8 @@ MediaPlayer::MediaPlayer(GstEngine::Output output, QObject *parent)
 
 void MediaPlayer::setLoudness(const LoudnessSettings &settings)
 {
-    m_loudness = std::make_shared<SongLoudness>(settings);
-    SongLoudness::install(m_loudness, m_engine);
+    m_loudness = std::make_shared<SongFactsReader>(settings);
+    SongFactsReader::install(m_loudness, m_engine);
 }
 
 void MediaPlayer::keepCover()

@@ -4,7 +4,7 @@
 #include "playback/gstengine.h"
 #include "playback/listplayer.h"
 #include "playback/mediacomponent.h"
-#include "playback/songloudness.h"
+#include "playback/songfactsreader.h"
 
 #include <memory>
 
@@ -36,12 +36,12 @@ public:
     // before the first play.
     void setLoudness(const LoudnessSettings &settings);
     GstEngine &engine() { return m_engine; }
-    SongLoudness *loudness() const { return m_loudness.get(); }
+    SongFactsReader *loudness() const { return m_loudness.get(); }
 
 private:
     void keepCover();
 
-    std::shared_ptr<SongLoudness> m_loudness; // asked by the engine's threads: made before it, gone after it
+    std::shared_ptr<SongFactsReader> m_loudness; // asked by the engine's threads: made before it, gone after it
     GstEngine m_engine;
     ListPlayer m_list;
     int m_volume = 100;

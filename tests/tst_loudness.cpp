@@ -439,7 +439,7 @@ void TestLoudness::measuredSongsMeetInLevel()
     const QString cache = m_dir.filePath(QStringLiteral("measures"));
     MediaPlayer media(GstEngine::Output::Capture);
     media.setLoudness(settings(LoudnessMode::Auto, true, cache));
-    QSignalSpy measured(media.loudness(), &SongLoudness::measured);
+    QSignalSpy measured(media.loudness(), &SongFactsReader::measured);
     // Each is measured while the one before plays, the playing one after
     // those that follow; the first plays before it could be.
     QCOMPARE(playRow(media, songs).size() / 2, qsizetype(4 * Rate));
@@ -454,7 +454,7 @@ void TestLoudness::measuredSongsMeetInLevel()
         const SongFile open = SongFile::open(song, &reason);
         QVERIFY2(kept.find(fileKey(open.fd(), song)), song.constData());
     }
-    QSignalSpy none(again.loudness(), &SongLoudness::measured);
+    QSignalSpy none(again.loudness(), &SongFactsReader::measured);
     const QByteArray second = playRow(again, songs);
     const QList<double> alike = songLevels(second, {Rate, Rate, Rate, Rate});
     for (int i = 1; i < alike.size(); ++i)
@@ -517,7 +517,7 @@ void TestLoudness::quietSongIsRaised()
         // Measured for its peak though untagged songs are not measured.
         MediaPlayer first(GstEngine::Output::Capture);
         first.setLoudness(settings(LoudnessMode::Auto, false, cache));
-        QSignalSpy measured(first.loudness(), &SongLoudness::measured);
+        QSignalSpy measured(first.loudness(), &SongFactsReader::measured);
         QVERIFY(!playRow(first, {file(song)}).isEmpty());
         QVERIFY(measured.size() > 0 || measured.wait(30000));
         QCOMPARE(measured.first().first().toByteArray(), file(song));

@@ -13,21 +13,21 @@ class GstEngine;
 class LoudnessCache;
 class LoudnessMeter;
 
-// How loud each song plays: its gain tags read as the engine takes it, the
-// gain chosen by the mode and the song's order, and, for songs with no gain
-// tag, what the meter measured of them ahead of time (kept in the cache).
-// The engine asks it of each song it takes (SongReader) and applies what it
-// says; it knows nothing of the rest.
-class SongLoudness : public QObject, public SongReader
+// What the engine is told of each song it takes (SongReader): what its tags
+// say (TagReader), and how loud it plays: the gain chosen by the mode and
+// the song's order from its tags, or, for a song with no gain tag or no
+// peak, what the meter measured of it ahead of time (kept in the cache).
+// The engine applies what it says and knows nothing of the rest.
+class SongFactsReader : public QObject, public SongReader
 {
     Q_OBJECT
 public:
-    explicit SongLoudness(const LoudnessSettings &settings, QObject *parent = nullptr);
-    ~SongLoudness() override;
+    explicit SongFactsReader(const LoudnessSettings &settings, QObject *parent = nullptr);
+    ~SongFactsReader() override;
 
     // Makes engine ask this of each song, with a gain stage when the mode
     // is not off; before its first play.
-    static void install(const std::shared_ptr<SongLoudness> &loudness, GstEngine &engine);
+    static void install(const std::shared_ptr<SongFactsReader> &loudness, GstEngine &engine);
 
     SongFacts read(int fd, const UpcomingSong &song) const override;
 

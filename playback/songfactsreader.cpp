@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "playback/songloudness.h"
+#include "playback/songfactsreader.h"
 
 #include "playback/gstengine.h"
 #include "playback/loudnesscache.h"
 #include "playback/loudnessmeter.h"
 #include "playback/tagreader.h"
 
-SongLoudness::SongLoudness(const LoudnessSettings &settings, QObject *parent) : QObject(parent), m_settings(settings)
+SongFactsReader::SongFactsReader(const LoudnessSettings &settings, QObject *parent) : QObject(parent), m_settings(settings)
 {
     m_settings.preampDb =
         qBound(-LoudnessSettings::MaxPreampDb, settings.preampDb, LoudnessSettings::MaxPreampDb);
@@ -16,20 +16,20 @@ SongLoudness::SongLoudness(const LoudnessSettings &settings, QObject *parent) : 
     // Tagged songs without a peak are measured for it whether or not untagged ones are.
     if (settings.mode != LoudnessMode::Off) {
         m_meter = std::make_unique<LoudnessMeter>(m_cache, settings.measureUntagged);
-        connect(m_meter.get(), &LoudnessMeter::measured, this, &SongLoudness::measured);
+        connect(m_meter.get(), &LoudnessMeter::measured, this, &SongFactsReader::measured);
     }
 }
 
-SongLoudness::~SongLoudness() = default;
+SongFactsReader::~SongFactsReader() = default;
 
-void SongLoudness::install(const std::shared_ptr<SongLoudness> &loudness, GstEngine &engine)
+void SongFactsReader::install(const std::shared_ptr<SongFactsReader> &loudness, GstEngine &engine)
 {
     engine.setSongReader(loudness);
     const bool on = loudness && loudness->m_settings.mode != LoudnessMode::Off;
     engine.setGainStage(on ? std::optional<double>(loudness->m_settings.preampDb) : std::nullopt);
 }
 
-SongFacts SongLoudness::read(int fd, const UpcomingSong &song) const
+SongFacts SongFactsReader::read(int fd, const UpcomingSong &song) const
 {
     // The decoder tells the length exactly: TagLib's is not asked.
     const SongTags tags = TagReader(TagReader::Text | TagReader::Picture | TagReader::Gains).read(fd);
@@ -60,7 +60,7 @@ SongFacts SongLoudness::read(int fd, const UpcomingSong &song) const
     return facts;
 }
 
-void SongLoudness::measureAhead(const SongSequence &upcoming, const QByteArray &playing)
+void SongFactsReader::measureAhead(const SongSequence &upcoming, const QByteArray &playing)
 {
     if (!m_meter)
         return;
@@ -72,7 +72,7 @@ void SongLoudness::measureAhead(const SongSequence &upcoming, const QByteArray &
     m_meter->measure(paths);
 }
 
-void SongLoudness::stopMeasuring()
+void SongFactsReader::stopMeasuring()
 {
     if (m_meter)
         m_meter->stop();
