@@ -352,9 +352,9 @@ bool outputFellBack(GstElement *sink)
     return fake;
 }
 
-bool desktopOutputOpens()
+bool desktopOutputOpens(const std::function<GstElement *()> &make)
 {
-    GstElement *probe = gst_element_factory_make("autoaudiosink", nullptr);
+    GstElement *probe = make ? make() : gst_element_factory_make("autoaudiosink", nullptr);
     if (!probe)
         return false;
     gst_object_ref_sink(probe);
