@@ -76,8 +76,9 @@ public:
     enum class Output { Automatic, Silent, Capture };
     // What the desktop's output is made of: autoaudiosink unless a test names its own.
     using SinkMaker = std::function<GstElement *()>;
-    // How long the main thread waits for a call that may wait on the sound server.
-    static constexpr std::chrono::milliseconds CallBound{250};
+    // How long the main thread waits for a call that may wait on the sound
+    // server: what the window does on top still answers within 250 ms.
+    static constexpr std::chrono::milliseconds CallBound{200};
 
     GstSongPipeline(Output output, const PlaybackClock &clock, SinkMaker desktopSink = {});
     ~GstSongPipeline();
