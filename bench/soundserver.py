@@ -165,7 +165,7 @@ class StatusReader(threading.Thread):
 class Home:
     """A home, a sound server, a session bus, a window manager and the program, of their own."""
 
-    def __init__(self, build, songs):
+    def __init__(self, build, songs, settings_text=''):
         self.work = tempfile.mkdtemp(prefix='soundserver-')
         env = dict(os.environ, HOME=os.path.join(self.work, 'home'), XDG_RUNTIME_DIR=os.path.join(self.work, 'run'))
         env['XDG_CONFIG_HOME'] = os.path.join(env['HOME'], '.config')
@@ -178,6 +178,10 @@ class Home:
             conf.write('autospawn = no\n')
         env['PULSE_CLIENTCONFIG'] = client
         self.env = env
+        if settings_text:
+            os.makedirs(env['XDG_CONFIG_HOME'] + '/musicplayer')
+            with open(env['XDG_CONFIG_HOME'] + '/musicplayer/musicplayer.conf', 'w') as settings:
+                settings.write(settings_text)
         self.program = os.path.join(self.work, 'app', 'musicplayer')
         os.makedirs(os.path.dirname(self.program))
         shutil.copy(os.path.join(os.path.abspath(build), 'musicplayer'), self.program)
