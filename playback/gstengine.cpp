@@ -45,14 +45,16 @@ GstEngine::GstEngine(Output output, QObject *parent)
     m_release.setSingleShot(true);
     m_release.setInterval(ReleaseAfterMs);
     connect(&m_release, &QTimer::timeout, this, [this] {
-        if (m_state == State::Stopped)
-            m_pipeline->setState(GST_STATE_NULL);
+        if (m_state == State::Stopped && !m_pipeline->setState(GST_STATE_NULL))
+            abandonPipeline();
     });
 }
 
 GstEngine::~GstEngine()
 {
     *m_alive = nullptr;
+    // Quitting never waits on a stuck sound server.
+    GstSongPipeline::release(std::move(m_pipeline));
 }
 
 void GstEngine::warmUp()
@@ -74,6 +76,45 @@ void GstEngine::setGainStage(std::optional<double> preampDb)
         qCWarning(lcEngine) << "the gain stage is set before the first song, not while one plays";
     else
         m_preampDb = preampDb;
+}
+
+void GstEngine::setDesktopSink(std::function<GstElement *()> make)
+{
+    m_desktopSink = std::move(make);
+    if (!m_pipeline->isMade())
+        m_pipeline = newPipeline();
+}
+
+std::unique_ptr<GstSongPipeline> GstEngine::newPipeline() const
+{
+    auto pipeline = std::make_unique<GstSongPipeline>(GstSongPipeline::Output(int(m_output)), m_clock, m_desktopSink);
+    pipeline->useDesktopOutput(!m_outputLost);
+    return pipeline;
+}
+
+void GstEngine::abandonPipeline()
+{
+    qCInfo(lcEngine) << "the sound output is stuck or gone: playing silently until it is back";
+    ++m_halts; // a failure held back was the old pipeline's
+    m_arrival.stop();
+    m_outputLost = true;
+    GstSongPipeline::abandon(std::exchange(m_pipeline, newPipeline()));
+    m_silentFallback = true;
+    m_outputRetry.start();
+}
+
+void GstEngine::goOnSilently(qint64 at)
+{
+    abandonPipeline();
+    if (m_state == State::Stopped)
+        return;
+    if (m_state == State::Paused) {
+        Locked locked = m_pipeline->lock();
+        m_pipeline->timeline(locked).pause();
+    }
+    reopenAt(at);
+    if (m_state != State::Stopped && !std::exchange(m_toldSilent, true))
+        emit noSoundOutput();
 }
 
 bool GstEngine::ensurePipeline()
@@ -137,13 +178,16 @@ void GstEngine::play()
     if (m_state == State::Playing || m_file.isEmpty())
         return;
     if (m_state == State::Paused) {
-        m_pipeline->setState(GST_STATE_PLAYING);
+        const qint64 at = position();
+        const bool answered = m_pipeline->setState(GST_STATE_PLAYING);
         {
             Locked locked = m_pipeline->lock();
             m_pipeline->timeline(locked).resume();
         }
         scheduleArrival(); // a song read ahead is still due when its sound is
         setState(State::Playing);
+        if (!answered)
+            goOnSilently(at);
         return;
     }
     const quint64 opening = ++m_opening;
@@ -182,18 +226,28 @@ void GstEngine::openSong(std::shared_ptr<SongRecord> record)
         fail(QCoreApplication::translate("GstEngine", "The audio system (GStreamer playbin) is not available."));
         return;
     }
-    if (m_silentFallback) {
+    if (m_silentFallback && !m_outputLost) {
         // Played silently last time: the sound server may be back.
-        m_pipeline->setState(GST_STATE_NULL);
-        m_pipeline->replaceSink();
-        m_silentFallback = false;
-        m_outputRetry.stop();
+        if (m_pipeline->setState(GST_STATE_NULL)) {
+            m_pipeline->replaceSink();
+            m_silentFallback = false;
+            m_outputRetry.stop();
+        } else {
+            abandonPipeline();
+            if (!ensurePipeline()) {
+                fail(QCoreApplication::translate("GstEngine", "The audio system (GStreamer playbin) is not available."));
+                return;
+            }
+        }
     }
+    m_toldSilent = false;
+    m_lastPosition = 0;
     m_openingSampleSeen = false;
     m_playingSong = m_pipeline->songsAtSink() + 1; // the sink is flushed: the opening's sound comes next
     m_pipeline->handOpening(std::move(*record));
     // A refusal here is told on the bus, with its reason, and reported from there.
-    m_pipeline->setState(m_state == State::Paused ? GST_STATE_PAUSED : GST_STATE_PLAYING);
+    if (!m_pipeline->setState(m_state == State::Paused ? GST_STATE_PAUSED : GST_STATE_PLAYING))
+        goOnSilently(0);
 }
 
 void GstEngine::pause()
@@ -201,13 +255,16 @@ void GstEngine::pause()
     if (m_state != State::Playing)
         return;
     // Not yet handed to playbin: the opening starts paused.
-    m_pipeline->setState(GST_STATE_PAUSED);
+    const qint64 at = position();
+    const bool answered = m_pipeline->setState(GST_STATE_PAUSED);
     {
         Locked locked = m_pipeline->lock();
         m_pipeline->timeline(locked).pause();
     }
     m_arrival.stop();
     setState(State::Paused);
+    if (!answered)
+        goOnSilently(at);
 }
 
 void GstEngine::stop()
@@ -230,16 +287,20 @@ void GstEngine::halt(bool releaseOutput)
     }
     if (m_pipeline->isMade())
         m_release.start();
-    m_outputRetry.stop();
+    if (!m_outputLost)
+        m_outputRetry.stop(); // else the look goes on: the next song is heard once the output is back
     m_duration = 0;
     setState(State::Stopped);
 }
 
-void GstEngine::resetPipeline(bool releaseOutput)
+bool GstEngine::resetPipeline(bool releaseOutput)
 {
     ++m_halts;
-    m_pipeline->reset(releaseOutput ? GST_STATE_NULL : GST_STATE_READY);
+    const bool answered = m_pipeline->reset(releaseOutput ? GST_STATE_NULL : GST_STATE_READY);
+    if (!answered)
+        abandonPipeline();
     m_arrival.stop();
+    return answered;
 }
 
 void GstEngine::reopenAt(qint64 ms)
@@ -252,7 +313,14 @@ void GstEngine::reopenAt(qint64 ms)
         fail(reason);
         return;
     }
-    resetPipeline(false);
+    if (!resetPipeline(false)) {
+        goOnSilently(ms);
+        return;
+    }
+    if (!ensurePipeline()) {
+        fail(QCoreApplication::translate("GstEngine", "The audio system (GStreamer playbin) is not available."));
+        return;
+    }
     record->lengthMs = m_duration;
     m_openingSampleSeen = false;
     m_playingSong = m_pipeline->songsAtSink() + 1;
@@ -261,12 +329,16 @@ void GstEngine::reopenAt(qint64 ms)
         m_pipeline->timeline(locked).reopen();
     }
     m_pipeline->handOpening(std::move(*record));
-    GstElement *playbin = m_pipeline->playbin();
-    m_pipeline->setState(GST_STATE_PAUSED);
-    gst_element_get_state(playbin, nullptr, nullptr, ReopenWait); // prerolled, so the seek takes
-    seekTo(playbin, ms);
-    if (m_state == State::Playing)
-        m_pipeline->setState(GST_STATE_PLAYING);
+    const bool playing = m_state == State::Playing;
+    const bool answered = m_pipeline->call([ms, playing](GstElement *playbin) {
+        gst_element_set_state(playbin, GST_STATE_PAUSED);
+        gst_element_get_state(playbin, nullptr, nullptr, ReopenWait); // prerolled, so the seek takes
+        seekTo(playbin, ms);
+        if (playing)
+            gst_element_set_state(playbin, GST_STATE_PLAYING);
+    });
+    if (!answered)
+        goOnSilently(ms);
 }
 
 void GstEngine::setState(State next)
@@ -380,6 +452,7 @@ void GstEngine::startArrived(const UpcomingSong &song)
     m_order = song.order;
     ++m_opening;
     ++m_playingSong;
+    m_lastPosition = 0;
     // Its decoder had not told its length when its sound arrived.
     if (m_duration == 0)
         m_duration = m_pipeline->lengthOf(uri);
@@ -406,7 +479,10 @@ qint64 GstEngine::position() const
         if (timeline.estimatesPosition())
             return timeline.estimatedPosition(m_duration);
     }
-    return queriedPosition();
+    const qint64 at = queriedPosition();
+    if (at > 0)
+        m_lastPosition = at;
+    return at;
 }
 
 void GstEngine::seek(qint64 ms)
@@ -420,8 +496,8 @@ void GstEngine::seek(qint64 ms)
     }
     if (readAhead)
         reopenAt(ms);
-    else
-        seekTo(m_pipeline->playbin(), ms);
+    else if (!m_pipeline->call([ms](GstElement *playbin) { seekTo(playbin, ms); }))
+        goOnSilently(ms);
 }
 
 void GstEngine::setVolume(double volume)

@@ -7,12 +7,14 @@
 
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 class GstSongPipeline;
 struct SongRecord;
 typedef struct _GstBus GstBus;
+typedef struct _GstElement GstElement;
 typedef struct _GstMessage GstMessage;
 typedef struct _GError GError;
 
@@ -40,6 +42,10 @@ public:
     // made with them.
     void setSongReader(std::shared_ptr<const SongReader> reader);
     void setGainStage(std::optional<double> preampDb);
+    // What Output::Automatic's sink is made of, and what the look for the
+    // desktop's output tries: autoaudiosink unless a test names its own. Set
+    // it before the first play.
+    void setDesktopSink(std::function<GstElement *()> make);
 
     void setFile(const QByteArray &path, SongOrder order = SongOrder::InOrder) override;
     QByteArray file() const override { return m_file; }
@@ -63,6 +69,7 @@ public:
 
 private:
     // Commands (gstengine.cpp).
+    std::unique_ptr<GstSongPipeline> newPipeline() const;
     bool ensurePipeline();
     void openSong(std::shared_ptr<SongRecord> record);
     std::shared_ptr<SongRecord> openRecord(QString *reason) const;
@@ -70,7 +77,8 @@ private:
     void showFacts(const SongRecord &record);
     void setState(State next);
     void halt(bool releaseOutput);
-    void resetPipeline(bool releaseOutput);
+    // False when the pipeline was stuck and is abandoned.
+    bool resetPipeline(bool releaseOutput);
     void reopenAt(qint64 ms);
     void fail(const QString &message);
     void resetOpening();
@@ -86,11 +94,18 @@ private:
     // own; when it does, the song goes on there from where it is.
     void retryOutput();
     void outputLooked(bool opens);
+    // The desktop's output is stuck or gone: the pipeline is left to a
+    // thread of its own and a silent one takes its place until the look
+    // finds the output again.
+    void abandonPipeline();
+    // ... and the song goes on there from at, as it was (playing or paused).
+    void goOnSilently(qint64 at);
 
     // The bus, on the main thread (gstenginebus.cpp).
     static int onBusMessage(GstBus *bus, GstMessage *message, void *self);
     void onEndOfStream();
     void onError(GstMessage *message);
+    bool outputWentAway(GstMessage *message) const;
     bool retryWithLaterPlugins(const GError *err);
     // Tells the failure once the playing song's end has played (before: the
     // sink's position at the last look, -1 for none).
@@ -127,6 +142,12 @@ private:
     bool m_retriedWithLater = false;  // this song, once more with the plugins read in when wanted
     bool m_openingSampleSeen = false; // the opened file's own first sample is no song change
     bool m_silentFallback = false;    // the automatic output found no device: a new one is tried next time
+    // The desktop's output did not answer in time or went away: songs play
+    // silently until the look finds it again.
+    bool m_outputLost = false;
+    bool m_toldSilent = false;        // noSoundOutput() sent for this opening
+    mutable qint64 m_lastPosition = 0; // this opening's, where the pipeline last told it
+    std::function<GstElement *()> m_desktopSink;
     quint64 m_opening = 0;     // counts openings, so an error queued for one is dropped once another began
     quint64 m_halts = 0;       // counts stops, so an error held back is dropped after one
     quint64 m_playingSong = 0; // the number the sink gives the playing song's sound

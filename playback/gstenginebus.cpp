@@ -104,10 +104,32 @@ void GstEngine::onError(GstMessage *message)
     GstElement *sink = m_pipeline->sink();
     if (sink && (GST_MESSAGE_SRC(message) == GST_OBJECT(sink)
                  || gst_object_has_as_ancestor(GST_MESSAGE_SRC(message), GST_OBJECT(sink)))) {
+        if (outputWentAway(message)) {
+            // Not the song's failure: it goes on silently from where it was.
+            const qint64 at = position();
+            goOnSilently(at > 0 ? at : m_lastPosition);
+            return;
+        }
         reportError(message);
         return;
     }
     failWhenPlayedOut(message, -1);
+}
+
+bool GstEngine::outputWentAway(GstMessage *message) const
+{
+    if (m_output != Output::Automatic || !m_pipeline->usesDesktopOutput())
+        return false;
+    GError *err = nullptr;
+    gchar *debug = nullptr;
+    gst_message_parse_error(message, &err, &debug);
+    // A sound server that is gone: pulsesink tells it as a resource it cannot use.
+    const bool gone = err && err->domain == GST_RESOURCE_ERROR;
+    if (gone)
+        qCInfo(lcEngine).noquote() << "the sound output went away:" << err->message << "|" << (debug ? debug : "");
+    g_clear_error(&err);
+    g_free(debug);
+    return gone;
 }
 
 void GstEngine::failWhenPlayedOut(GstMessage *message, qint64 before)
@@ -193,7 +215,7 @@ void GstEngine::reportError(GstMessage *message)
 
 void GstEngine::retryOutput()
 {
-    if (m_state == State::Stopped || !m_silentFallback) {
+    if ((m_state == State::Stopped && !m_outputLost) || !m_silentFallback) {
         m_outputRetry.stop();
         return;
     }
@@ -202,8 +224,8 @@ void GstEngine::retryOutput()
     m_lookingForOutput = true;
     // On a thread of its own: a sound server that does not answer holds the
     // look, never the window.
-    std::thread([alive = m_alive] {
-        const bool opens = desktopOutputOpens();
+    std::thread([alive = m_alive, make = m_desktopSink] {
+        const bool opens = desktopOutputOpens(make);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [alive, opens] {
@@ -217,16 +239,25 @@ void GstEngine::retryOutput()
 void GstEngine::outputLooked(bool opens)
 {
     m_lookingForOutput = false;
-    if (!opens || m_state == State::Stopped || !m_silentFallback)
+    if (!opens || !m_silentFallback || (m_state == State::Stopped && !m_outputLost))
         return;
     const qint64 at = position();
-    m_pipeline->setState(GST_STATE_NULL);
+    if (!m_pipeline->setState(GST_STATE_NULL)) {
+        goOnSilently(at);
+        return;
+    }
+    m_outputLost = false;
+    m_pipeline->useDesktopOutput(true);
     m_pipeline->replaceSink();
     m_silentFallback = false;
     m_outputRetry.stop();
+    if (m_state == State::Stopped)
+        return; // the next song opens on it
     m_started = false;
+    m_toldSilent = false;
     reopenAt(at);
-    emit soundOutputFound();
+    if (!m_outputLost) // it may have stopped answering again meanwhile
+        emit soundOutputFound();
 }
 
 void GstEngine::onStateChanged(GstMessage *message)
@@ -239,13 +270,15 @@ void GstEngine::onStateChanged(GstMessage *message)
         return;
     m_started = true;
     emit playing();
-    if (m_output == Output::Automatic && outputFellBack(m_pipeline->sink())) {
-        // Nothing is read ahead: each song tries the desktop's output again,
-        // and so does a look every few seconds while this one plays.
+    if (m_output == Output::Automatic && (m_outputLost || outputFellBack(m_pipeline->sink()))) {
+        // Nothing is read ahead: each song tries the desktop's output again
+        // (one that stopped answering: once the look finds it), and so does
+        // a look every few seconds while this one plays.
         m_silentFallback = true;
         m_pipeline->setPlaysSilently(true);
         m_outputRetry.start();
-        emit noSoundOutput();
+        if (!std::exchange(m_toldSilent, true))
+            emit noSoundOutput();
     }
 }
 

@@ -40,18 +40,97 @@ gint64 decodedLength(GstElement *source)
 
 } // namespace
 
-GstSongPipeline::GstSongPipeline(Output output, const PlaybackClock &clock) : m_output(output), m_timeline(clock) {}
+GstSongPipeline::GstSongPipeline(Output output, const PlaybackClock &clock, SinkMaker desktopSink)
+    : m_output(output), m_desktopSink(std::move(desktopSink)), m_timeline(clock)
+{
+}
 
 GstSongPipeline::~GstSongPipeline()
 {
+    // Here only once no call is stuck (release(), or the thread of abandon()).
+    stopCalls();
     if (m_playbin) {
+        m_desktop = false; // what is left runs here, the stuck call returned
+        m_stuck = false;
         reset(GST_STATE_NULL);
-        gst_bus_remove_watch(m_bus);
+        if (m_watched)
+            gst_bus_remove_watch(m_bus);
         gst_object_unref(m_bus);
         gst_object_unref(m_playbin);
     }
     if (m_gainSink)
         gst_object_unref(m_gainSink);
+}
+
+void GstSongPipeline::release(std::unique_ptr<GstSongPipeline> pipeline)
+{
+    if (pipeline && pipeline->isMade()
+        && !pipeline->call([](GstElement *playbin) { gst_element_set_state(playbin, GST_STATE_NULL); }))
+        abandon(std::move(pipeline));
+}
+
+void GstSongPipeline::abandon(std::unique_ptr<GstSongPipeline> pipeline)
+{
+    if (!pipeline || !pipeline->isMade())
+        return;
+    {
+        Locked locked(pipeline->m_lock);
+        pipeline->m_readingAhead = false;
+    }
+    if (std::exchange(pipeline->m_watched, false))
+        gst_bus_remove_watch(pipeline->m_bus);
+    // Made on the main thread, so it runs at the main thread's priority.
+    std::thread([doomed = std::move(pipeline)]() mutable { doomed.reset(); }).detach();
+}
+
+bool GstSongPipeline::call(std::function<void(GstElement *)> job)
+{
+    if (!m_playbin)
+        return true;
+    if (m_stuck)
+        return false;
+    if (!usesDesktopOutput()) {
+        job(m_playbin);
+        return true;
+    }
+    std::unique_lock locked(m_callLock);
+    if (!m_caller.joinable())
+        m_caller = std::thread([this] { runCalls(); });
+    m_call = [job = std::move(job), playbin = m_playbin] { job(playbin); };
+    m_callDone = false;
+    m_callWake.notify_all();
+    if (m_callWake.wait_for(locked, CallBound, [this] { return m_callDone; }))
+        return true;
+    m_stuck = true;
+    qCWarning(lcEngine) << "the sound output did not answer within" << CallBound.count() << "ms";
+    return false;
+}
+
+void GstSongPipeline::runCalls()
+{
+    std::unique_lock locked(m_callLock);
+    for (;;) {
+        m_callWake.wait(locked, [this] { return m_callsEnd || m_call; });
+        if (!m_call)
+            return;
+        std::function<void()> job = std::exchange(m_call, nullptr);
+        locked.unlock();
+        job();
+        locked.lock();
+        m_callDone = true;
+        m_callWake.notify_all();
+    }
+}
+
+void GstSongPipeline::stopCalls()
+{
+    {
+        std::lock_guard locked(m_callLock);
+        m_callsEnd = true;
+    }
+    m_callWake.notify_all();
+    if (m_caller.joinable())
+        m_caller.join(); // waits for a stuck call to return
 }
 
 bool GstSongPipeline::make(std::shared_ptr<const SongReader> reader, std::optional<double> preampDb, GstBusFunc onBus,
@@ -75,6 +154,7 @@ bool GstSongPipeline::make(std::shared_ptr<const SongReader> reader, std::option
     g_signal_connect(m_playbin, "about-to-finish", G_CALLBACK(&GstSongPipeline::onAboutToFinish), this);
     m_bus = gst_element_get_bus(m_playbin);
     gst_bus_add_watch(m_bus, onBus, busData);
+    m_watched = true;
     return true;
 }
 
@@ -94,7 +174,7 @@ void GstSongPipeline::installSink()
 {
     // Our own sink, so that a fallback to no output can be seen inside it.
     m_sink = makeSink();
-    m_outputIsFallback = false;
+    m_outputIsFallback = m_output == Output::Automatic && !m_desktop;
     if (!m_sink)
         return;
     if (GstPad *pad = gst_element_get_static_pad(m_sink, "sink")) {
@@ -107,13 +187,14 @@ void GstSongPipeline::installSink()
 
 void GstSongPipeline::replaceSink()
 {
-    installSink();
+    if (m_playbin)
+        installSink();
 }
 
 GstElement *GstSongPipeline::makeSink()
 {
-    if (m_output == Output::Automatic)
-        return gst_element_factory_make("autoaudiosink", nullptr);
+    if (usesDesktopOutput())
+        return m_desktopSink ? m_desktopSink() : gst_element_factory_make("autoaudiosink", nullptr);
     GstElement *fake = gst_element_factory_make("fakesink", nullptr);
     if (!fake)
         return nullptr;
@@ -169,7 +250,7 @@ void GstSongPipeline::handOpening(SongRecord record)
     hand(std::move(record), Hand::Opening);
 }
 
-void GstSongPipeline::reset(GstState target)
+bool GstSongPipeline::reset(GstState target)
 {
     {
         Locked locked(m_lock);
@@ -177,7 +258,9 @@ void GstSongPipeline::reset(GstState target)
     }
     if (m_playbin) {
         // Joins the streaming threads: none is inside a callback from here on.
-        gst_element_set_state(m_playbin, target);
+        // Stuck, they may still be: the records stay with the pipeline.
+        if (!call([target](GstElement *playbin) { gst_element_set_state(playbin, target); }))
+            return false;
         gst_bus_set_flushing(m_bus, TRUE); // what the stopped song said is dropped
         gst_bus_set_flushing(m_bus, FALSE);
     }
@@ -192,14 +275,16 @@ void GstSongPipeline::reset(GstState target)
         m_named = std::move(closing.back().file);
     m_hasSong = false;
     m_silenceAbove = std::numeric_limits<quint64>::max();
+    return true;
 }
 
-void GstSongPipeline::setState(GstState state)
+bool GstSongPipeline::setState(GstState state)
 {
     // Nothing handed since the last reset: playbin would open the file it
     // named before, which is not the one wanted.
     if (m_playbin && (state <= GST_STATE_READY || m_hasSong))
-        gst_element_set_state(m_playbin, state);
+        return call([state](GstElement *playbin) { gst_element_set_state(playbin, state); });
+    return true;
 }
 
 // What the main thread asks

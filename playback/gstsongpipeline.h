@@ -11,11 +11,15 @@
 #include <gst/gst.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 // Threads, and what each owns.
 //
@@ -39,6 +43,12 @@
 //   blocked. Functions that need it held take a `const Locked &`.
 // - The sink's song numbers are atomics, written on the sink's thread and
 //   read on the main thread.
+// - With the desktop's output, every state change and seek the main thread
+//   asks for runs on the pipeline's own call thread (call()), the main
+//   thread waiting for it at most CallBound: a sound server that does not
+//   answer holds that thread, never the window. A pipeline whose call did
+//   not return is stuck: the engine abandons it to a thread that waits for
+//   the call, takes it down and frees it with its records (abandon()).
 //
 // A song read ahead goes: taken from the plan (about-to-finish), noticed on
 // the main thread (QueueTakenMessage), its first sample at the sink
@@ -64,8 +74,13 @@ public:
     // plays in real time and makes no sound. Capture: Silent, keeping every
     // sample it plays as 16-bit mono.
     enum class Output { Automatic, Silent, Capture };
+    // What the desktop's output is made of: autoaudiosink unless a test names its own.
+    using SinkMaker = std::function<GstElement *()>;
+    // How long the main thread waits for a call that may wait on the sound
+    // server: what the window does on top still answers within 250 ms.
+    static constexpr std::chrono::milliseconds CallBound{200};
 
-    GstSongPipeline(Output output, const PlaybackClock &clock);
+    GstSongPipeline(Output output, const PlaybackClock &clock, SinkMaker desktopSink = {});
     ~GstSongPipeline();
     GstSongPipeline(const GstSongPipeline &) = delete;
     GstSongPipeline &operator=(const GstSongPipeline &) = delete;
@@ -81,6 +96,10 @@ public:
     Output output() const { return m_output; }
     // A new sink in place of the old (the pipeline is down to nothing).
     void replaceSink();
+    // Output::Automatic: the sinks made from now on are the desktop's
+    // output, or the clocked silent one.
+    void useDesktopOutput(bool desktop) { m_desktop = desktop; }
+    bool usesDesktopOutput() const { return m_output == Output::Automatic && m_desktop; }
     void setPlaysSilently(bool silent) { m_outputIsFallback = silent; }
 
     // The record of a song opened at its start or again elsewhere (the
@@ -91,9 +110,22 @@ public:
     // is dropped, and every record goes but the file playbin still names,
     // which stays open until the next song is handed, so that its uri never
     // names a closed or reused descriptor.
-    void reset(GstState target);
-    void setState(GstState state);
+    // False when the pipeline is stuck: the records stay as they were.
+    bool reset(GstState target);
+    bool setState(GstState state);
     bool hasSong() const { return m_hasSong; }
+
+    // Runs job on playbin: on the call thread within CallBound when the
+    // output is the desktop's, else here. False when it did not return in
+    // time, or an earlier one has not yet: the pipeline is stuck. job must
+    // hold nothing of the caller's, who may be gone by the time it runs.
+    bool call(std::function<void(GstElement *playbin)> job);
+    bool isStuck() const { return m_stuck; }
+    // Left to a thread of its own, which waits for a stuck call, takes the
+    // pipeline down and frees it with its records; its bus tells nothing more.
+    static void abandon(std::unique_ptr<GstSongPipeline> pipeline);
+    // Down to nothing and freed here, or abandoned when that does not return in time.
+    static void release(std::unique_ptr<GstSongPipeline> pipeline);
 
     // The records, the playing song's first, then one for each song read ahead.
     Locked lock() const { return Locked(m_lock); }
@@ -122,6 +154,8 @@ private:
     // when one read ahead is no longer wanted.
     enum class Hand { Opening, ReadAhead };
     bool hand(SongRecord record, Hand how);
+    void runCalls();
+    void stopCalls();
 
     static void onAboutToFinish(GstElement *playbin, gpointer self);
     void readNextAhead();
@@ -130,6 +164,8 @@ private:
     static GstPadProbeReturn onGainData(GstPad *pad, GstPadProbeInfo *info, gpointer self);
 
     const Output m_output;
+    const SinkMaker m_desktopSink;
+    bool m_desktop = true;
     GstElement *m_playbin = nullptr;
     GstElement *m_sink = nullptr;
     GstBus *m_bus = nullptr;
@@ -137,6 +173,16 @@ private:
     std::shared_ptr<const SongReader> m_reader;
     SongFile m_named; // main thread: the file playbin names after a reset
     bool m_hasSong = false; // main thread: a handed song is in the pipeline
+    bool m_watched = false; // main thread: the engine's watch is on the bus
+    bool m_stuck = false;   // main thread: a call did not return in time
+
+    // The call thread and the one call it runs, under m_callLock.
+    std::thread m_caller;
+    std::mutex m_callLock;
+    std::condition_variable m_callWake;
+    std::function<void()> m_call;
+    bool m_callDone = true;
+    bool m_callsEnd = false;
 
     // Under lock.
     mutable std::mutex m_lock;

@@ -352,13 +352,39 @@ bool outputFellBack(GstElement *sink)
     return fake;
 }
 
-bool desktopOutputOpens()
+namespace {
+
+// pulsesink shares its connection among the sinks of a process, so one opens
+// on a server that has stopped answering: asking which device it plays on
+// waits for the server's answer.
+void askTheServer(GstBin *output)
 {
-    GstElement *probe = gst_element_factory_make("autoaudiosink", nullptr);
+    GstIterator *it = gst_bin_iterate_recurse(output);
+    GValue item = G_VALUE_INIT;
+    while (gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
+        auto *element = GST_ELEMENT(g_value_get_object(&item));
+        if (isFactory(element, "pulsesink")) {
+            gchar *device = nullptr;
+            g_object_get(element, "device-name", &device, nullptr);
+            g_free(device);
+        }
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(it);
+}
+
+} // namespace
+
+bool desktopOutputOpens(const std::function<GstElement *()> &make)
+{
+    GstElement *probe = make ? make() : gst_element_factory_make("autoaudiosink", nullptr);
     if (!probe)
         return false;
     gst_object_ref_sink(probe);
     const bool opens = gst_element_set_state(probe, GST_STATE_READY) != GST_STATE_CHANGE_FAILURE && !outputFellBack(probe);
+    if (opens && GST_IS_BIN(probe))
+        askTheServer(GST_BIN(probe));
     gst_element_set_state(probe, GST_STATE_NULL);
     gst_object_unref(probe);
     return opens;

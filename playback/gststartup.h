@@ -36,5 +36,6 @@ void tuneOutputs(GstElement *pipeline);
 // Whether the automatic output sink put a silent one in itself: no device opened.
 bool outputFellBack(GstElement *sink);
 // Whether the desktop's output would open now (the sound server is back):
-// makes one and lets it go again, in a few milliseconds.
-bool desktopOutputOpens();
+// makes one (with make, when given) and lets it go again, in a few
+// milliseconds; as long as the sound server takes to answer when it is stuck.
+bool desktopOutputOpens(const std::function<GstElement *()> &make = {});

@@ -250,9 +250,11 @@ void LoudnessMeter::stop()
 
 void LoudnessMeter::run()
 {
-    // At full priority: the first song waits for what the cache holds.
+    // At full priority, as is all this thread does: the first song waits for
+    // what the cache holds, and GStreamer's shared threads, made for
+    // playback too, take their priority from the thread that first needs
+    // one. Only the measure's own threads run lower (LowPriorityPool).
     m_cache->load();
-    lowerThisThread();
     std::unique_lock locked(m_lock);
     for (;;) {
         m_wake.wait(locked, [this] { return m_quit || !m_wanted.isEmpty(); });
