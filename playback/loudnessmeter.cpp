@@ -250,7 +250,7 @@ void LoudnessMeter::stop()
 
 void LoudnessMeter::run()
 {
-    // At full priority: the first song waits for what the cache holds.
+    // Read here, never on the main thread: a song that starts before this is done plays unmeasured.
     m_cache->load();
     lowerThisThread();
     std::unique_lock locked(m_lock);
@@ -305,7 +305,6 @@ void LoudnessMeter::measureOne(const QByteArray &path)
         return;
     }
     m_cache->insert(key, *gain);
-    m_cache->save();
     // What the decode used goes back to the system, not kept in this thread's arena.
     malloc_trim(0);
     emit measured(path);

@@ -39,7 +39,7 @@ SongFacts SongLoudness::read(int fd, const UpcomingSong &song) const
         qCWarning(lcLoudness).noquote() << QString::fromLocal8Bit(song.path) << "- gain tag ignored:" << problem;
     std::optional<MeasuredGain> measured;
     if (!tags.hasGain() && m_meter) {
-        m_cache->load(); // read by the meter's thread; the first song waits for it
+        // Loaded by the meter's thread: a song before that plays at its tags, or as it is.
         if (const FileKey key = fileKey(fd, song.path); key.isValid())
             measured = m_cache->find(key);
     }
@@ -49,6 +49,11 @@ SongFacts SongLoudness::read(int fd, const UpcomingSong &song) const
     qCDebug(lcLoudness) << song.path << "plays at" << choice.gainDb << "dB, peak" << choice.peak << "source"
                         << int(choice.source);
     return facts;
+}
+
+bool SongLoudness::measuresLoaded() const
+{
+    return m_cache->isLoaded();
 }
 
 void SongLoudness::measureAhead(const SongSequence &upcoming, const QByteArray &playing)
