@@ -202,8 +202,6 @@ std::optional<LoudnessCache::Log> LoudnessCache::readLog(const OwnFile &folder) 
         // The first line read is cut short.
         const qsizetype first = bytes.indexOf('\n');
         at = first < 0 ? bytes.size() : first + 1;
-        qCWarning(lcLoudness).noquote() << m_file << "is larger than" << MaxReadBytes
-                                        << "bytes: only its newest measures are read";
     }
     int bad = 0;
     qint64 order = 0;
@@ -277,6 +275,9 @@ void LoudnessCache::read()
     m_fileLines = log->lines;
     m_fileLive = log->entries.size();
     const bool cut = log->cut;
+    if (cut)
+        qCWarning(lcLoudness).noquote() << m_file << "is larger than" << MaxReadBytes
+                                        << "bytes: only its newest measures are read, and it is written anew";
     merge(std::move(log->entries));
     if (cut || compactionDue())
         compactLocked(folder);
