@@ -1,9 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/playersettings.h"
 
+#include "playback/ownfile.h"
+
+#include <QFile>
 #include <QStandardPaths>
+#include <QUtf8StringView>
 
 #include <cmath>
+#include <fcntl.h>
 #include <utility>
 
 Q_LOGGING_CATEGORY(lcSettings, "musicplayer.settings", QtWarningMsg)
@@ -18,53 +23,114 @@ const char *const PreampKey = "Loudness/PreampDb";
 const char *const MeasureKey = "Loudness/MeasureUntagged";
 const char *const VolumeKey = "Playback/Volume";
 
-void unreadable(const QSettings &settings, const char *key, const QString &value)
+constexpr qint64 MaxSettingsBytes = 1 << 20;
+
+void unreadable(const QString &file, const char *key, const QString &value)
 {
-    qCWarning(lcSettings).noquote() << settings.fileName() << "-" << key << "=" << value
-                                    << "cannot be read; the default holds";
+    qCWarning(lcSettings).noquote() << file << "-" << key << "=" << value << "cannot be read; the default holds";
 }
 
-std::optional<double> number(const QSettings &settings, const char *key)
+// Lines that are neither blank, a comment, a [section] nor key=value, or
+// bytes that are no text.
+bool garbled(const QByteArray &bytes)
 {
-    const QVariant value = settings.value(QLatin1String(key));
+    if (bytes.contains('\0') || !QUtf8StringView(bytes).isValidUtf8())
+        return true;
+    for (const QByteArray &raw : bytes.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(';') || line.startsWith('#') || line.contains('='))
+            continue;
+        if (line.startsWith('[') && line.endsWith(']'))
+            continue;
+        return true;
+    }
+    return false;
+}
+
+// The file at path for QSettings to read, once it is known to be a regular
+// file that opens without waiting; none (and said) when it is something
+// else. A missing file is made when written (writable) or skipped.
+std::unique_ptr<QSettings> checkedSettings(const QString &path, bool writable, bool *refused)
+{
+    *refused = false;
+    const OwnFile file = OwnFile::open(path, O_RDONLY, MaxSettingsBytes);
+    switch (file.found()) {
+    case OwnFile::Found::Missing:
+        return writable ? std::make_unique<QSettings>(path, QSettings::IniFormat) : nullptr;
+    case OwnFile::Found::Refused:
+        *refused = true;
+        qCWarning(lcSettings).noquote() << path << "is" << file.problem()
+                                        << "- left alone; the defaults hold and nothing is written to it";
+        return nullptr;
+    case OwnFile::Found::Opened:
+        break;
+    }
+    QByteArray bytes;
+    if (!file.readAll(&bytes)) {
+        qCWarning(lcSettings).noquote() << path << "cannot be read; the defaults hold";
+        return nullptr;
+    }
+    auto settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    if (garbled(bytes))
+        qCWarning(lcSettings).noquote() << path << "is garbled; what cannot be read of it takes the default";
+    else if (settings->status() != QSettings::NoError)
+        qCWarning(lcSettings).noquote() << path << "cannot be read; the defaults hold";
+    return settings;
+}
+
+std::optional<double> number(const QVariant &value, const QString &file, const char *key)
+{
     if (!value.isValid())
         return std::nullopt;
     bool ok = false;
     const double n = value.toString().trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(n)) {
-        unreadable(settings, key, value.toString());
+        unreadable(file, key, value.toString());
         return std::nullopt;
     }
     return n;
 }
 
-double clamped(const QSettings &settings, const char *key, double value, double low, double high)
+double clamped(const QString &file, const char *key, double value, double low, double high)
 {
     const double bounded = qBound(low, value, high);
     if (bounded != value)
-        qCWarning(lcSettings).noquote() << settings.fileName() << "-" << key << "=" << value
-                                        << "is out of range, taken as" << bounded;
+        qCWarning(lcSettings).noquote() << file << "-" << key << "=" << value << "is out of range, taken as"
+                                        << bounded;
     return bounded;
+}
+
+QString fileIn(const QString &folder)
+{
+    return folder + QStringLiteral("/musicplayer/musicplayer.conf");
 }
 
 } // namespace
 
 PlayerSettings::PlayerSettings()
-    : PlayerSettings(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                                 QStringLiteral("musicplayer"), QStringLiteral("musicplayer")))
+    : PlayerSettings(fileIn(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)), [] {
+          QStringList defaults = QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation);
+          if (!defaults.isEmpty())
+              defaults.removeFirst(); // the user's own
+          for (QString &folder : defaults)
+              folder = fileIn(folder);
+          return defaults;
+      }())
 {
 }
 
-PlayerSettings::PlayerSettings(const QString &file)
-    : PlayerSettings(std::make_unique<QSettings>(file, QSettings::IniFormat))
-{
-}
+PlayerSettings::PlayerSettings(const QString &file) : PlayerSettings(file, {}) {}
 
-PlayerSettings::PlayerSettings(std::unique_ptr<QSettings> settings) : m_settings(std::move(settings))
+PlayerSettings::PlayerSettings(const QString &file, const QStringList &defaults) : m_file(file)
 {
     m_write.setSingleShot(true);
     m_write.setInterval(WriteAfterMs);
     QObject::connect(&m_write, &QTimer::timeout, [this] { flush(); });
+    bool refused = false;
+    m_settings = checkedSettings(file, true, &refused);
+    for (const QString &path : defaults)
+        if (std::unique_ptr<QSettings> settings = checkedSettings(path, false, &refused))
+            m_defaults.push_back(std::move(settings));
     read();
 }
 
@@ -73,35 +139,46 @@ PlayerSettings::~PlayerSettings()
     flush();
 }
 
+QVariant PlayerSettings::value(const char *key, QString *from) const
+{
+    const QString name = QLatin1String(key);
+    if (m_settings && m_settings->contains(name)) {
+        *from = m_file;
+        return m_settings->value(name);
+    }
+    for (const std::unique_ptr<QSettings> &settings : m_defaults)
+        if (settings->contains(name)) {
+            *from = settings->fileName();
+            return settings->value(name);
+        }
+    return {};
+}
+
 void PlayerSettings::read()
 {
     m_loudness.cacheFolder =
         QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/musicplayer");
-    const QSettings &s = *m_settings;
-    if (s.status() != QSettings::NoError) {
-        qCWarning(lcSettings).noquote() << s.fileName() << "cannot be read; the defaults hold";
-        return;
-    }
-    if (const QVariant mode = s.value(QLatin1String(ModeKey)); mode.isValid()) {
+    QString from;
+    if (const QVariant mode = value(ModeKey, &from); mode.isValid()) {
         if (const std::optional<LoudnessMode> known = loudnessModeFromName(mode.toString()))
             m_loudness.mode = *known;
         else
-            unreadable(s, ModeKey, mode.toString());
+            unreadable(from, ModeKey, mode.toString());
     }
-    if (const std::optional<double> preamp = number(s, PreampKey))
+    if (const std::optional<double> preamp = number(value(PreampKey, &from), from, PreampKey))
         m_loudness.preampDb =
-            clamped(s, PreampKey, *preamp, -LoudnessSettings::MaxPreampDb, LoudnessSettings::MaxPreampDb);
-    if (const QVariant measure = s.value(QLatin1String(MeasureKey)); measure.isValid()) {
+            clamped(from, PreampKey, *preamp, -LoudnessSettings::MaxPreampDb, LoudnessSettings::MaxPreampDb);
+    if (const QVariant measure = value(MeasureKey, &from); measure.isValid()) {
         const QString text = measure.toString().trimmed().toLower();
         if (text == QLatin1String("true") || text == QLatin1String("1"))
             m_loudness.measureUntagged = true;
         else if (text == QLatin1String("false") || text == QLatin1String("0"))
             m_loudness.measureUntagged = false;
         else
-            unreadable(s, MeasureKey, measure.toString());
+            unreadable(from, MeasureKey, measure.toString());
     }
-    if (const std::optional<double> volume = number(s, VolumeKey))
-        m_volume = int(std::lround(clamped(s, VolumeKey, *volume, 0, 100)));
+    if (const std::optional<double> volume = number(value(VolumeKey, &from), from, VolumeKey))
+        m_volume = int(std::lround(clamped(from, VolumeKey, *volume, 0, 100)));
 }
 
 void PlayerSettings::setVolume(int percent)
@@ -117,8 +194,15 @@ void PlayerSettings::setVolume(int percent)
 void PlayerSettings::flush()
 {
     m_write.stop();
-    if (!std::exchange(m_unwritten, false))
+    if (!std::exchange(m_unwritten, false) || !m_settings)
         return;
+    // QSettings writes through a link to its target: what is there now is looked at first.
+    QString problem;
+    if (!OwnFile::mayWrite(AT_FDCWD, QFile::encodeName(m_file), &problem)) {
+        qCWarning(lcSettings).noquote() << m_file << "is" << problem << "now - left alone; the volume is not kept";
+        m_settings.reset();
+        return;
+    }
     m_settings->setValue(QLatin1String(VolumeKey), m_volume);
     m_settings->sync();
     if (m_settings->status() == QSettings::AccessError)

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <vector>
 
 Q_DECLARE_LOGGING_CATEGORY(lcSettings)
 
@@ -18,6 +19,9 @@ Q_DECLARE_LOGGING_CATEGORY(lcSettings)
 //   [Playback] Volume=100 (percent)
 // A missing, unreadable or garbled file, or a value that cannot be read,
 // gives the default and a line in the log; a value out of range is clamped.
+// A file that is no regular file of at most 1 MB (a FIFO, a device, a
+// folder, a link) is never opened through: the defaults hold for this run,
+// said once, and nothing is written to it.
 class PlayerSettings
 {
 public:
@@ -37,10 +41,13 @@ public:
     static constexpr int DefaultVolume = 100;
 
 private:
-    explicit PlayerSettings(std::unique_ptr<QSettings> settings);
+    PlayerSettings(const QString &file, const QStringList &defaults);
     void read();
+    QVariant value(const char *key, QString *from) const;
 
-    std::unique_ptr<QSettings> m_settings;
+    QString m_file;
+    std::unique_ptr<QSettings> m_settings; // none: the defaults, kept in memory only
+    std::vector<std::unique_ptr<QSettings>> m_defaults; // a packager's, read only
     LoudnessSettings m_loudness;
     int m_volume = DefaultVolume;
     bool m_unwritten = false;

@@ -250,10 +250,11 @@ void LoudnessMeter::stop()
 
 void LoudnessMeter::run()
 {
-    // At full priority, as is all this thread does: the first song waits for
-    // what the cache holds, and GStreamer's shared threads, made for
-    // playback too, take their priority from the thread that first needs
-    // one. Only the measure's own threads run lower (LowPriorityPool).
+    // At full priority, as is all this thread does (GStreamer's shared
+    // threads, made for playback too, take their priority from the thread
+    // that first needs one; only the measure's own threads run lower, in
+    // LowPriorityPool). The cache is read here, never on the main thread: a
+    // song that starts before this is done plays unmeasured.
     m_cache->load();
     std::unique_lock locked(m_lock);
     for (;;) {
@@ -308,7 +309,6 @@ void LoudnessMeter::measureOne(const QByteArray &path)
         return;
     }
     m_cache->insert(key, *gain);
-    m_cache->save();
     // What the decode used goes back to the system, not kept in this thread's arena.
     malloc_trim(0);
     emit measured(path);

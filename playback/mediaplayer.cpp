@@ -1,19 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "playback/mediaplayer.h"
 
-#include "playback/coverart.h"
-
-#include <QUrl>
-
 MediaPlayer::MediaPlayer(GstEngine::Output output, QObject *parent)
     : MediaComponent(parent), m_engine(output), m_list(m_engine)
 {
     connect(&m_engine, &GstEngine::stateChanged, this, &MediaComponent::stateChanged);
     connect(&m_engine, &GstEngine::durationChanged, this, &MediaComponent::durationChanged);
     connect(&m_engine, &GstEngine::tagsChanged, this, [this] {
-        keepCover();
+        m_covers.keep(m_engine.file(), m_engine.picture());
         emit tagsChanged();
     });
+    connect(&m_covers, &CoverKeeper::settled, this, &MediaComponent::tagsChanged);
     connect(&m_engine, &GstEngine::heard, this, &MediaComponent::playing);
     connect(&m_list, &ListPlayer::endOfStream, this, [this] { emit endOfStream(0); });
     connect(&m_list, &ListPlayer::nextStarted, this, &MediaComponent::nextStarted);
@@ -34,22 +31,7 @@ void MediaPlayer::setLoudness(const LoudnessSettings &settings)
 {
     m_loudness = std::make_shared<SongFactsReader>(settings);
     SongFactsReader::install(m_loudness, m_engine);
-}
-
-void MediaPlayer::keepCover()
-{
-    const QByteArray picture = m_engine.picture();
-    if (picture == m_coverBytes)
-        return;
-    m_coverBytes = picture;
-    m_coverUrl.clear();
-    const QString cacheFolder = m_loudness ? m_loudness->settings().cacheFolder : QString();
-    if (picture.isEmpty())
-        return;
-    const QString kept =
-        keepEmbeddedCover(picture, cacheFolder.isEmpty() ? QString() : cacheFolder + QStringLiteral("/covers"));
-    if (!kept.isEmpty())
-        m_coverUrl = QUrl::fromLocalFile(kept).toString();
+    m_covers.setFolder(settings.cacheFolder.isEmpty() ? QString() : settings.cacheFolder + QStringLiteral("/covers"));
 }
 
 void MediaPlayer::setFileName(const QByteArray &path, SongOrder order)
@@ -124,7 +106,7 @@ void MediaPlayer::setVolume(int percent)
 QMap<QString, QString> MediaPlayer::tags() const
 {
     QMap<QString, QString> tags = m_engine.tags();
-    if (!m_coverUrl.isEmpty())
-        tags.insert(QStringLiteral("artUrl"), m_coverUrl);
+    if (const QString art = m_covers.url(); !art.isEmpty())
+        tags.insert(QStringLiteral("artUrl"), art);
     return tags;
 }

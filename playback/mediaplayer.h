@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "playback/coverkeeper.h"
 #include "playback/gstengine.h"
 #include "playback/listplayer.h"
 #include "playback/mediacomponent.h"
@@ -39,12 +40,9 @@ public:
     SongFactsReader *loudness() const { return m_loudness.get(); }
 
 private:
-    void keepCover();
-
     std::shared_ptr<SongFactsReader> m_loudness; // asked by the engine's threads: made before it, gone after it
     GstEngine m_engine;
     ListPlayer m_list;
     int m_volume = 100;
-    QByteArray m_coverBytes; // the playing song's picture, kept as m_coverUrl
-    QString m_coverUrl;
+    CoverKeeper m_covers; // the playing song's picture, as a file
 };

@@ -48,7 +48,7 @@ SongFacts SongFactsReader::read(int fd, const UpcomingSong &song) const
     std::optional<MeasuredGain> measured;
     const bool wanted = tags.gains.hasGain() ? tags.gains.lacksPeak() : m_settings.measureUntagged;
     if (wanted && m_meter) {
-        m_cache->load(); // read by the meter's thread; the first song waits for it
+        // Loaded by the meter's thread: a song before that plays at its tags, or as it is.
         if (const FileKey key = fileKey(fd, song.path); key.isValid())
             measured = m_cache->find(key);
     }
@@ -58,6 +58,11 @@ SongFacts SongFactsReader::read(int fd, const UpcomingSong &song) const
     qCDebug(lcLoudness) << song.path << "plays at" << choice.gainDb << "dB, peak" << choice.peak << "source"
                         << int(choice.source);
     return facts;
+}
+
+bool SongFactsReader::measuresLoaded() const
+{
+    return m_cache->isLoaded();
 }
 
 void SongFactsReader::measureAhead(const SongSequence &upcoming, const QByteArray &playing)

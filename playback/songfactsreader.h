@@ -38,6 +38,8 @@ public:
     void stopMeasuring();
 
     const LoudnessSettings &settings() const { return m_settings; }
+    // Whether the measures kept from before are read (by the meter's thread).
+    bool measuresLoaded() const;
 
 signals:
     // path was measured: it plays at its measured gain from its next start.

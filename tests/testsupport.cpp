@@ -3,6 +3,8 @@
 
 #include "playlist/playlistmodel.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QtEndian>
 
@@ -139,4 +141,66 @@ bool runPipeline(const QString &description, const std::function<void(GstElement
     gst_element_set_state(pipeline, GST_STATE_NULL);
     gst_object_unref(pipeline);
     return ok;
+}
+
+PlantedFile::PlantedFile(const QString &kind, const QString &path, const QString &userFolder)
+    : m_path(path), m_userFolder(userFolder)
+{
+    QDir().mkpath(userFolder);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (!writeBytes(userFolder + QStringLiteral("/precious.txt"), "the user's own\n"))
+        return;
+    const QByteArray at = QFile::encodeName(path);
+    auto linkTo = [&](const QString &target) { return ::symlink(QFile::encodeName(target).constData(), at) == 0; };
+    if (kind == QLatin1String("FIFO"))
+        made = ::mkfifo(at.constData(), 0600) == 0;
+    else if (kind == QLatin1String("device"))
+        made = linkTo(QStringLiteral("/dev/null"));
+    else if (kind == QLatin1String("folder"))
+        made = QDir().mkpath(path) && writeBytes(path + QStringLiteral("/inside.txt"), "inside\n");
+    else if (kind == QLatin1String("link to a file"))
+        made = linkTo(userFolder + QStringLiteral("/precious.txt"));
+    else if (kind == QLatin1String("link to a folder"))
+        made = linkTo(userFolder);
+    else if (kind == QLatin1String("dangling link"))
+        made = linkTo(userFolder + QStringLiteral("/not-there"));
+    m_before = snapshot();
+}
+
+QStringList PlantedFile::kinds()
+{
+    return {QStringLiteral("FIFO"), QStringLiteral("device"), QStringLiteral("folder"), QStringLiteral("link to a file"),
+            QStringLiteral("link to a folder"), QStringLiteral("dangling link")};
+}
+
+QString PlantedFile::snapshot() const
+{
+    QString text;
+    struct stat st{};
+    const QByteArray at = QFile::encodeName(m_path);
+    if (::lstat(at.constData(), &st) == 0)
+        text += QStringLiteral("%1: mode %2 size %3\n").arg(m_path).arg(st.st_mode, 0, 8).arg(S_ISREG(st.st_mode) ? st.st_size : 0);
+    else
+        text += m_path + QStringLiteral(": gone\n");
+    char target[4096];
+    if (const ssize_t n = ::readlink(at.constData(), target, sizeof target); n > 0)
+        text += QStringLiteral("-> ") + QFile::decodeName(QByteArray(target, int(n))) + QLatin1Char('\n');
+    for (const QString &folder : {m_userFolder, m_path}) {
+        QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        QStringList entries;
+        while (it.hasNext()) {
+            const QString name = it.next();
+            entries << name + QLatin1Char(' ') + QString::fromLatin1(readBytes(name).toHex().left(64));
+        }
+        entries.sort();
+        text += entries.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    }
+    return text;
+}
+
+QString PlantedFile::changed() const
+{
+    const QString now = snapshot();
+    return now == m_before ? QString() : QStringLiteral("before:\n%1\nafter:\n%2").arg(m_before, now);
 }

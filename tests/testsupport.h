@@ -45,3 +45,24 @@ public:
     QByteArray folder;
     QByteArray song;
 };
+
+// Something other than the regular file or folder the player expects,
+// planted at path, with a folder of the user's beside it that must come
+// out untouched. kind: "FIFO", "device" (a link to /dev/null), "folder",
+// "link to a file" (the user's), "link to a folder" (the user's own),
+// "dangling link" (to a name in the user's folder that is not there).
+class PlantedFile
+{
+public:
+    PlantedFile(const QString &kind, const QString &path, const QString &userFolder);
+    // Empty while path is as planted and the user's folder as it was; else what changed.
+    QString changed() const;
+    static QStringList kinds();
+    bool made = false;
+
+private:
+    QString snapshot() const;
+    QString m_path;
+    QString m_userFolder;
+    QString m_before;
+};

@@ -338,9 +338,8 @@ void TestLoudness::cacheKeepsMeasures()
     const FileKey song{"/music/a\tb\nc.ogg", 1234, 5678};
     {
         LoudnessCache cache(path);
-        cache.insert(song, {-7.25, 0.5});
-        cache.insert({"/music/other.mp3", 1, 2}, {3.0, 0.125});
-        QVERIFY(cache.save());
+        QVERIFY(cache.insert(song, {-7.25, 0.5}));
+        QVERIFY(cache.insert({"/music/other.mp3", 1, 2}, {3.0, 0.125}));
     }
     // A line of rubbish among them is left out, the rest kept.
     QFile file(path);
@@ -466,6 +465,8 @@ void TestLoudness::measuredSongsMeetInLevel()
     // In a new run they are known from the start: all at -18 LUFS.
     MediaPlayer again(GstEngine::Output::Capture);
     again.setLoudness(settings(LoudnessMode::Auto, true, cache));
+    // Read by the meter's thread: a first song played before it is would be heard unmeasured.
+    QTRY_VERIFY_WITH_TIMEOUT(again.loudness()->measuresLoaded(), 10000);
     LoudnessCache kept(cache + QStringLiteral("/loudness"));
     kept.load();
     for (const QByteArray &song : std::as_const(songs)) {
@@ -570,10 +571,13 @@ void TestLoudness::embeddedCoverIsKept()
     QTRY_VERIFY_WITH_TIMEOUT(media.tags().contains(QStringLiteral("trackNumber")), 10000);
     QCOMPARE(media.tags().value(QStringLiteral("albumArtist")), QStringLiteral("Various"));
     QCOMPARE(media.tags().value(QStringLiteral("trackNumber")), QStringLiteral("3"));
-    const QString url = media.tags().value(QStringLiteral("artUrl"));
-    QCOMPARE(!url.isEmpty(), kept);
+    // Kept on a thread of its own: it comes with a later tagsChanged.
+    if (kept)
+        QTRY_VERIFY_WITH_TIMEOUT(media.tags().contains(QStringLiteral("artUrl")), 10000);
     // The song plays either way.
     QVERIFY(ends.wait(10000));
+    const QString url = media.tags().value(QStringLiteral("artUrl"));
+    QCOMPARE(!url.isEmpty(), kept);
     if (!kept) {
         QVERIFY(!QDir(cache).exists(QStringLiteral("covers")) || QDir(cache + QStringLiteral("/covers")).isEmpty());
         return;

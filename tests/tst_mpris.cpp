@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QApplication>
@@ -304,7 +305,7 @@ void TestMpris::metadataFollowsTheSong()
 
 void TestMpris::coverAndAlbumTags_data()
 {
-    QTest::addColumn<QStringList>("beside");  // files in the song's folder
+    QTest::addColumn<QStringList>("beside");  // pictures in the song's folder ("text:": bytes that are none)
     QTest::addColumn<QString>("embedded");    // the file the song's own picture was kept in; empty: none
     QTest::addColumn<QString>("expected");    // what mpris:artUrl names; empty: no entry
     QTest::newRow("its own picture") << QStringList{"cover.jpg"} << "kept.jpg" << "kept.jpg";
@@ -315,6 +316,8 @@ void TestMpris::coverAndAlbumTags_data()
     QTest::newRow("its own picture gone: the one beside") << QStringList{"front.jpg"} << "gone.jpg" << "front.jpg";
     QTest::newRow("other names and kinds are not covers") << QStringList{"cover.gif", "covers.jpg", "back.jpg"} << ""
                                                          << "";
+    QTest::newRow("a cover that is no picture: the next") << QStringList{"text:cover.jpg", "folder.png"} << ""
+                                                          << "folder.png";
     QTest::newRow("none") << QStringList{} << "" << "";
 }
 
@@ -326,8 +329,14 @@ void TestMpris::coverAndAlbumTags()
     QTemporaryDir dir;
     const QString song = dir.filePath(QStringLiteral("song.wav"));
     QVERIFY(writeWav(song, 0.5));
-    for (const QString &name : std::as_const(beside))
-        QVERIFY(writeBytes(dir.filePath(name), "picture"));
+    for (const QString &name : std::as_const(beside)) {
+        const bool text = name.startsWith(QLatin1String("text:"));
+        const QString file = dir.filePath(text ? name.mid(5) : name);
+        QImage picture(4, 4, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        const char *format = name.endsWith(QLatin1String("png"), Qt::CaseInsensitive) ? "PNG" : "JPEG";
+        QVERIFY(text ? writeBytes(file, "picture") : picture.save(file, format));
+    }
     QTemporaryDir cache;
     if (embedded == QLatin1String("kept.jpg"))
         QVERIFY(writeBytes(cache.filePath(embedded), "picture"));

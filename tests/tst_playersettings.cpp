@@ -3,8 +3,13 @@
 #include "testsupport.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
+#include <fcntl.h>
+#include <unistd.h>
 
 // The settings file as a user or a packager writes it, and as the player
 // leaves it.
@@ -16,6 +21,10 @@ private slots:
     void reads();
     void volumeIsKept();
     void theDesktopsPlace();
+    void whatIsNoFileIsLeftAlone_data();
+    void whatIsNoFileIsLeftAlone();
+    void aFifoInTheDesktopsPlace();
+    void garbledIsSaidOnce();
 
 private:
     QTemporaryDir m_dir;
@@ -114,6 +123,76 @@ void TestPlayerSettings::theDesktopsPlace()
     QCOMPARE(settings.loudness().mode, LoudnessMode::Track);
     QCOMPARE(settings.loudness().preampDb, 3.0);
     QCOMPARE(settings.loudness().cacheFolder, cache + QStringLiteral("/musicplayer"));
+}
+
+void TestPlayerSettings::whatIsNoFileIsLeftAlone_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const QString &kind : PlantedFile::kinds())
+        QTest::newRow(qPrintable(kind)) << kind;
+    QTest::newRow("larger than 1 MB") << QStringLiteral("large");
+}
+
+void TestPlayerSettings::whatIsNoFileIsLeftAlone()
+{
+    QFETCH(QString, kind);
+    const QString base = m_dir.filePath(QStringLiteral("alone-") + QString::fromLatin1(QTest::currentDataTag()));
+    const QString file = base + QStringLiteral("/config/musicplayer.conf");
+    std::optional<PlantedFile> planted;
+    if (kind == QLatin1String("large")) {
+        QVERIFY(QDir().mkpath(base + QStringLiteral("/config")));
+        QVERIFY(writeBytes(file, "[Playback]\nVolume=20\n"));
+        QVERIFY(::truncate(QFile::encodeName(file).constData(), (1 << 20) + 1) == 0);
+    }
+    planted.emplace(kind == QLatin1String("large") ? QStringLiteral("none") : kind, file, base + QStringLiteral("/user"));
+    QVERIFY(kind == QLatin1String("large") || planted->made);
+    const QByteArray before = kind == QLatin1String("large") ? readBytes(file) : QByteArray();
+    // Said once, at the start; never opened through, never written.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("left alone; the defaults hold")));
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+    {
+        PlayerSettings settings(file);
+        QCOMPARE(settings.volume(), PlayerSettings::DefaultVolume);
+        QCOMPARE(settings.loudness().mode, LoudnessMode::Auto);
+        settings.setVolume(33);
+        QCOMPARE(settings.volume(), 33);
+        settings.flush();
+        settings.setVolume(34);
+    }
+    QVERIFY2(planted->changed().isEmpty(), qPrintable(planted->changed()));
+    if (kind == QLatin1String("large"))
+        QCOMPARE(readBytes(file), before);
+}
+
+void TestPlayerSettings::aFifoInTheDesktopsPlace()
+{
+    // Read at the start before any window: it must not wait for a writer.
+    const QString home = m_dir.filePath(QStringLiteral("fifo-home"));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + QStringLiteral("/config")));
+    qputenv("XDG_CONFIG_DIRS", QFile::encodeName(home + QStringLiteral("/xdg")));
+    QVERIFY(QDir().mkpath(home + QStringLiteral("/xdg/musicplayer")));
+    QVERIFY(writeBytes(home + QStringLiteral("/xdg/musicplayer/musicplayer.conf"), "[Playback]\nVolume=70\n"));
+    PlantedFile fifo(QStringLiteral("FIFO"), home + QStringLiteral("/config/musicplayer/musicplayer.conf"),
+                     home + QStringLiteral("/user"));
+    QVERIFY(fifo.made);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("is a FIFO - left alone")));
+    {
+        PlayerSettings settings;
+        // The packager's defaults still hold; the user's volume is not kept.
+        QCOMPARE(settings.volume(), 70);
+        settings.setVolume(10);
+    }
+    QVERIFY2(fifo.changed().isEmpty(), qPrintable(fifo.changed()));
+}
+
+void TestPlayerSettings::garbledIsSaidOnce()
+{
+    const QString file = m_dir.filePath(QStringLiteral("garbled.conf"));
+    QVERIFY(writeBytes(file, QByteArray("\x00\xff\xfe[[[\n=\x01\x02\n[Loudness\nMode\n[Playback]\nVolume=25\n", 47)));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("is garbled")));
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+    const PlayerSettings settings(file);
+    QCOMPARE(settings.loudness().mode, LoudnessMode::Auto);
 }
 
 QTEST_GUILESS_MAIN(TestPlayerSettings)
