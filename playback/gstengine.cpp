@@ -121,6 +121,8 @@ void GstEngine::Private::readNextAhead(GstElement *playbin)
         return;
     QString reason;
     SongFile song = SongFile::open(next->path, &reason);
+    if (song.isOpen())
+        readPluginsWantedBy(song.fd()); // mostly read already, as the sequence was told
     const QByteArray uri = song.uri();
     SongGain gain = song.isOpen() ? gainOf(song, next->path) : SongGain{};
     {
@@ -331,6 +333,7 @@ void GstEngine::Private::openSong(std::shared_ptr<SongFile> song)
         gst_element_set_state(playbin, GST_STATE_NULL);
         installSink();
     }
+    readPluginsWantedBy(song->fd());
     g_object_set(playbin, "uri", song->uri().constData(), nullptr);
     openingSampleSeen = false;
     playingSong = songs + 1; // the sink is flushed: the opening's sound comes next
@@ -455,6 +458,9 @@ void GstEngine::setSequence(const SongSequence &songs)
     // is cut when its first sample is due.
     if (wanted < readAhead)
         d->silenceAbove = d->playingSong + quint64(wanted);
+    // The next song's decoder is in memory before it is read ahead.
+    if (!songs.isEmpty())
+        readPluginsWantedAhead(songs.at(0).path);
     d->measureAhead(songs);
 }
 

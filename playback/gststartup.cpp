@@ -17,8 +17,11 @@
 #include <thread>
 #include <utility>
 #include <vector>
+#include <fcntl.h>
 #include <malloc.h>
+#include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcEngine, "musicplayer.engine", QtWarningMsg)
 
@@ -174,30 +177,31 @@ qint64 readingStarts()
 }
 
 // The plugins kept, for the next start to read alone: those read at the
-// start, those read when wanted, and the media types the latter take.
+// start, those read when wanted, and the media types only the latter take.
 void keepPluginSet(std::vector<QByteArray> folders, qint64 readAt)
 {
     PluginFiles kept;
+    std::set<std::string> takenAtStart;
+    std::set<std::string> takenLater;
     GstRegistry *registry = gst_registry_get();
     GList *plugins = gst_registry_get_plugin_list(registry);
     for (GList *l = plugins; l; l = l->next) {
         auto *plugin = GST_PLUGIN(l->data);
         const QByteArray file = gst_plugin_get_filename(plugin);
-        if (file.isEmpty())
-            continue; // built in
-        if (!readLater(plugin)) {
-            kept.atStart.push_back(file);
-            continue;
-        }
-        kept.later.push_back(file);
+        const bool later = !file.isEmpty() && readLater(plugin);
+        if (!file.isEmpty()) // else built in
+            (later ? kept.later : kept.atStart).push_back(file);
         GList *features = gst_registry_get_feature_list_by_plugin(registry, gst_plugin_get_name(plugin));
         for (GList *f = features; f; f = f->next)
             if (GST_IS_ELEMENT_FACTORY(f->data))
-                for (const std::string &kind : sinkKinds(GST_ELEMENT_FACTORY(f->data)))
-                    kept.laterTypes.push_back(QByteArray::fromStdString(kind));
+                for (std::string &kind : sinkKinds(GST_ELEMENT_FACTORY(f->data)))
+                    (later ? takenLater : takenAtStart).insert(std::move(kind));
         gst_plugin_feature_list_free(features);
     }
     gst_plugin_list_free(plugins);
+    for (const std::string &kind : takenLater)
+        if (!takenAtStart.count(kind))
+            kept.laterTypes.push_back(QByteArray::fromStdString(kind));
     // GStreamer reads the user's own plugins too, from a folder that may come later.
     folders.push_back(QByteArray(g_get_user_data_dir()) + "/gstreamer-1.0/plugins");
     writePluginSet(kept, folders, readAt);
@@ -290,21 +294,112 @@ bool startGStreamer()
     return started;
 }
 
+namespace {
+
+std::atomic<bool> laterRead{false};
+std::atomic<bool> lookingAhead{false};
+
+// Files a plugin of the start takes, though only the plugins read later
+// decode their sound: ASF, whose WMA only libav decodes.
+const char *const ContainersOfLaterSound[] = {"video/x-ms-asf"};
+
+// The type finders' best guess at what the first bytes of a file are, with
+// GStreamer's own type finders (not its base library's helper, which the
+// program would load at its start).
+struct FirstBytes
+{
+    const guint8 *data;
+    gsize size;
+    guint probability = 0;
+    QByteArray kind;
+};
+
+const guint8 *peekFirstBytes(gpointer data, gint64 offset, guint size)
+{
+    const auto *bytes = static_cast<const FirstBytes *>(data);
+    if (offset < 0 || gsize(offset) + size > bytes->size)
+        return nullptr;
+    return bytes->data + offset;
+}
+
+void suggestKind(gpointer data, guint probability, GstCaps *caps)
+{
+    auto *bytes = static_cast<FirstBytes *>(data);
+    if (probability > bytes->probability && gst_caps_get_size(caps) > 0) {
+        bytes->probability = probability;
+        bytes->kind = gst_structure_get_name(gst_caps_get_structure(caps, 0));
+    }
+}
+
+QByteArray kindOf(const guint8 *data, gsize size)
+{
+    FirstBytes bytes{data, size};
+    GstTypeFind find{};
+    find.peek = peekFirstBytes;
+    find.suggest = suggestKind;
+    find.data = &bytes;
+    GList *finders = gst_type_find_factory_get_list();
+    for (GList *l = finders; l && bytes.probability < GST_TYPE_FIND_MAXIMUM; l = l->next)
+        gst_type_find_factory_call_function(GST_TYPE_FIND_FACTORY(l->data), &find);
+    gst_plugin_feature_list_free(finders);
+    return bytes.kind;
+}
+
+// Whether a song's first bytes tell a kind of file only the plugins read
+// later play.
+bool wantsLaterPlugins(int fd)
+{
+    guint8 head[4096];
+    const ssize_t got = ::pread(fd, head, sizeof head, 0);
+    if (got <= 0)
+        return false;
+    const QByteArray kind = kindOf(head, gsize(got));
+    const std::vector<QByteArray> &later = laterMediaTypes();
+    return std::find(later.begin(), later.end(), kind) != later.end()
+        || std::find(std::begin(ContainersOfLaterSound), std::end(ContainersOfLaterSound), kind)
+        != std::end(ContainersOfLaterSound);
+}
+
+} // namespace
+
 bool loadLaterPlugins()
 {
     static std::mutex lock;
-    static bool loaded = false;
     const QByteArray folder = laterPluginFolder();
     if (folder.isEmpty() || !startGStreamer())
         return false;
     std::lock_guard guard(lock);
-    if (!loaded) {
+    if (!laterRead) {
         qCInfo(lcEngine) << "reading the plugins left out of the start";
         gst_registry_scan_path(gst_registry_get(), folder.constData());
         pruneRegistry(laterTypeNames());
-        loaded = true;
+        laterRead = true;
     }
     return true;
+}
+
+void readPluginsWantedBy(int fd)
+{
+    if (laterRead || laterPluginFolder().isEmpty() || !startGStreamer())
+        return;
+    if (wantsLaterPlugins(fd))
+        loadLaterPlugins();
+}
+
+void readPluginsWantedAhead(const QByteArray &path)
+{
+    if (laterRead || path.isEmpty() || laterPluginFolder().isEmpty() || lookingAhead.exchange(true))
+        return;
+    std::thread([path] {
+        // Not a pipe or a device: only a file has first bytes to look at.
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        struct stat st;
+        if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+            readPluginsWantedBy(fd);
+        if (fd >= 0)
+            ::close(fd);
+        lookingAhead = false;
+    }).detach();
 }
 
 void warmUpGStreamer()
