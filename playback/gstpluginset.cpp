@@ -67,29 +67,35 @@ void describeFolder(const QByteArray &folder, int depth, qint64 readAt, bool *ch
     DIR *dir = ::opendir(folder.constData());
     if (!dir)
         return;
-    std::vector<QByteArray> names;
-    while (const dirent *entry = ::readdir(dir))
-        if (entry->d_name[0] != '.')
-            names.emplace_back(entry->d_name);
-    ::closedir(dir);
-    std::sort(names.begin(), names.end());
-    for (const QByteArray &name : names) {
-        const QByteArray path = folder + '/' + name;
+    struct Entry
+    {
+        QByteArray name;
         struct stat st;
-        if (::stat(path.constData(), &st) != 0)
+    };
+    std::vector<Entry> entries;
+    const int fd = ::dirfd(dir);
+    while (const dirent *entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.')
             continue;
-        if (S_ISDIR(st.st_mode)) {
-            if (depth < DeepestFolder)
-                describeFolder(path, depth + 1, readAt, changedSince, text);
+        Entry found{QByteArray(entry->d_name), {}};
+        if (::fstatat(fd, entry->d_name, &found.st, 0) != 0)
+            continue;
+        if (S_ISDIR(found.st.st_mode) ? depth < DeepestFolder : S_ISREG(found.st.st_mode) && found.name.endsWith(".so"))
+            entries.push_back(std::move(found));
+    }
+    ::closedir(dir);
+    std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.name < b.name; });
+    for (const Entry &entry : entries) {
+        const QByteArray path = folder + '/' + entry.name;
+        if (S_ISDIR(entry.st.st_mode)) {
+            describeFolder(path, depth + 1, readAt, changedSince, text);
             continue;
         }
-        if (!S_ISREG(st.st_mode) || !name.endsWith(".so"))
-            continue;
-        const qint64 changed = nanoseconds(st.st_mtim);
-        if (changedSince && std::max(changed, nanoseconds(st.st_ctim)) >= readAt)
+        const qint64 changed = nanoseconds(entry.st.st_mtim);
+        if (changedSince && std::max(changed, nanoseconds(entry.st.st_ctim)) >= readAt)
             *changedSince = true;
-        *text += path + '\t' + QByteArray::number(qint64(st.st_size)) + '\t' + QByteArray::number(changed) + '\t'
-            + QByteArray::number(quint64(st.st_ino)) + '\n';
+        *text += path + '\t' + QByteArray::number(qint64(entry.st.st_size)) + '\t' + QByteArray::number(changed) + '\t'
+            + QByteArray::number(quint64(entry.st.st_ino)) + '\n';
     }
 }
 

@@ -333,7 +333,7 @@ void suggestKind(gpointer data, guint probability, GstCaps *caps)
 
 QByteArray kindOf(const guint8 *data, gsize size)
 {
-    FirstBytes bytes{data, size};
+    FirstBytes bytes{data, size, 0, {}};
     GstTypeFind find{};
     find.peek = peekFirstBytes;
     find.suggest = suggestKind;
