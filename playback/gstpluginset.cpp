@@ -307,8 +307,12 @@ void writePluginSet(const PluginFiles &files, const std::vector<QByteArray> &plu
 
 QByteArray laterPluginFolder()
 {
-    const QByteArray later = pluginset::laterFolderOf(chosenSet.folder);
-    return chosenUse == PluginSetUse::Own && isFolder(later) ? later : QByteArray();
+    // Asked before every song is opened, on whichever thread opens it.
+    static const QByteArray folder = [] {
+        const QByteArray later = pluginset::laterFolderOf(chosenSet.folder);
+        return chosenUse == PluginSetUse::Own && isFolder(later) ? later : QByteArray();
+    }();
+    return folder;
 }
 
 const std::vector<QByteArray> &laterMediaTypes()
