@@ -73,6 +73,16 @@ class TestPluginSet : public QObject
         return pluginset::writeSet(m_cache, machine, files, {bytes(m_plugins), bytes(m_userPlugins)}, readAt);
     }
 
+    // A set made at a time of its own: the sets kept are told by their stamps' times.
+    QByteArray writeSetAt(const QByteArray &machine, qint64 seconds)
+    {
+        const QByteArray set = writeSet(Later, machine);
+        setChangedAt(QFile::decodeName(m_cache) + QStringLiteral("/set-") + QString::fromLatin1(machine)
+                         + QLatin1Char('-') + QSysInfo::buildCpuArchitecture(),
+                     seconds);
+        return set;
+    }
+
     QByteArray freshSet(const QByteArray &machine = "here")
     {
         return pluginset::freshSet(m_cache, machine).folder;
@@ -109,11 +119,12 @@ class TestPluginSet : public QObject
     QStringList played(const QProcessEnvironment &environment, const QStringList &songs)
     {
         QStringList lines;
-        for (const QString &line : playedLines(environment, songs))
+        for (const QString &line : playedLines(environment, songs)) {
             if (line.startsWith(QLatin1String("end ")))
                 lines << QStringLiteral("end");
             else if (!line.startsWith(QLatin1String("log ")) && line != QLatin1String("playing"))
                 lines << line.section(QLatin1String(" at "), 0, 0);
+        }
         return lines;
     }
 
@@ -315,8 +326,8 @@ private slots:
     // A home shared by machines: each keeps its own set, up to a bound.
     void machinesKeepTheirOwnSets()
     {
-        const QByteArray here = writeSet(Later, "here");
-        const QByteArray there = writeSet(Later, "there");
+        const QByteArray here = writeSetAt("here", OldTime + 1);
+        const QByteArray there = writeSetAt("there", OldTime + 2);
         QVERIFY(!here.isEmpty() && !there.isEmpty() && here != there);
         for (int start = 0; start < 3; ++start) {
             QCOMPARE(freshSet("here"), here);
@@ -325,16 +336,14 @@ private slots:
         QCOMPARE(freshSet("elsewhere"), QByteArray());
 
         // Made again on one machine: its old set goes, the other's stays.
-        const QByteArray hereAgain = writeSet(Later, "here");
+        const QByteArray hereAgain = writeSetAt("here", OldTime + 3);
         QVERIFY(!QFileInfo::exists(QFile::decodeName(here)));
         QCOMPARE(freshSet("there"), there);
 
         // More machines than are kept: the set made longest ago goes.
         QByteArrayList others;
-        for (int i = 0; i < pluginset::MachinesKept - 1; ++i) {
-            QTest::qSleep(10); // stamps told apart by their times
-            others << writeSet(Later, "other" + QByteArray::number(i));
-        }
+        for (int i = 0; i < pluginset::MachinesKept - 1; ++i)
+            others << writeSetAt("other" + QByteArray::number(i), OldTime + 4 + i);
         QCOMPARE(freshSet("there"), QByteArray());
         QVERIFY(!QFileInfo::exists(QFile::decodeName(there)));
         QCOMPARE(freshSet("here"), hereAgain);
