@@ -371,7 +371,12 @@ bool loadLaterPlugins()
     std::lock_guard guard(lock);
     if (!laterRead) {
         qCInfo(lcEngine) << "reading the plugins left out of the start";
+        // Read here, not by GStreamer's scanner in a process of its own: the
+        // song that wants it loads it here next anyway (70 ms for libav).
+        const gboolean fork = gst_registry_fork_is_enabled();
+        gst_registry_fork_set_enabled(FALSE);
         gst_registry_scan_path(gst_registry_get(), folder.constData());
+        gst_registry_fork_set_enabled(fork);
         pruneRegistry(laterTypeNames());
         laterRead = true;
     }
