@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <set>
 
 #include <dirent.h>
@@ -31,7 +32,7 @@ constexpr const char *UsersVariables[] = {
     "GST_PLUGIN_SYSTEM_PATH_1_0", "GST_PLUGIN_SYSTEM_PATH", "GST_PLUGIN_PATH_1_0", "GST_PLUGIN_PATH",
     "GST_REGISTRY_1_0",           "GST_REGISTRY",           "GST_REGISTRY_DISABLE",
 };
-const QByteArray StampHeader("musicplayer plugin set 2");
+const QByteArray StampHeader("musicplayer plugin set 3");
 constexpr qint64 LongestStamp = 1 << 20;
 // As deep as GStreamer looks into a plugin folder.
 constexpr int DeepestFolder = 10;
@@ -61,8 +62,11 @@ QByteArray fileName(const QByteArray &path)
 }
 
 // One line for each plugin file under folder, in name order, as GStreamer
-// sees it (through links); the folders' own times count only for the check.
-void describeFolder(const QByteArray &folder, int depth, qint64 readAt, bool *changedSince, QByteArray *text)
+// sees it. With stats, its size, change time and inode through links, and
+// whether it changed at readAt or after; without, the inode the folder
+// lists, and nothing but the folder is read.
+void describeFolder(const QByteArray &folder, int depth, bool stats, qint64 readAt, bool *changedSince,
+                    QByteArray *text)
 {
     DIR *dir = ::opendir(folder.constData());
     if (!dir)
@@ -70,6 +74,7 @@ void describeFolder(const QByteArray &folder, int depth, qint64 readAt, bool *ch
     struct Entry
     {
         QByteArray name;
+        bool isFolder;
         struct stat st;
     };
     std::vector<Entry> entries;
@@ -77,26 +82,88 @@ void describeFolder(const QByteArray &folder, int depth, qint64 readAt, bool *ch
     while (const dirent *entry = ::readdir(dir)) {
         if (entry->d_name[0] == '.')
             continue;
-        Entry found{QByteArray(entry->d_name), {}};
-        if (::fstatat(fd, entry->d_name, &found.st, 0) != 0)
-            continue;
-        if (S_ISDIR(found.st.st_mode) ? depth < DeepestFolder : S_ISREG(found.st.st_mode) && found.name.endsWith(".so"))
+        Entry found{QByteArray(entry->d_name), entry->d_type == DT_DIR, {}};
+        found.st.st_ino = entry->d_ino;
+        if (stats || entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+            struct stat st;
+            if (::fstatat(fd, entry->d_name, &st, 0) != 0)
+                continue;
+            found.isFolder = S_ISDIR(st.st_mode);
+            if (!found.isFolder && !S_ISREG(st.st_mode))
+                continue;
+            if (stats)
+                found.st = st;
+        }
+        if (found.isFolder ? depth < DeepestFolder : found.name.endsWith(".so"))
             entries.push_back(std::move(found));
     }
     ::closedir(dir);
     std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.name < b.name; });
     for (const Entry &entry : entries) {
         const QByteArray path = folder + '/' + entry.name;
-        if (S_ISDIR(entry.st.st_mode)) {
-            describeFolder(path, depth + 1, readAt, changedSince, text);
+        if (entry.isFolder) {
+            describeFolder(path, depth + 1, stats, readAt, changedSince, text);
             continue;
         }
-        const qint64 changed = nanoseconds(entry.st.st_mtim);
-        if (changedSince && std::max(changed, nanoseconds(entry.st.st_ctim)) >= readAt)
-            *changedSince = true;
-        *text += path + '\t' + QByteArray::number(qint64(entry.st.st_size)) + '\t' + QByteArray::number(changed) + '\t'
-            + QByteArray::number(quint64(entry.st.st_ino)) + '\n';
+        *text += path + '\t' + QByteArray::number(quint64(entry.st.st_ino));
+        if (stats) {
+            const qint64 changed = nanoseconds(entry.st.st_mtim);
+            if (changedSince && std::max(changed, nanoseconds(entry.st.st_ctim)) >= readAt)
+                *changedSince = true;
+            *text += '\t' + QByteArray::number(qint64(entry.st.st_size)) + '\t' + QByteArray::number(changed);
+        }
+        *text += '\n';
     }
+}
+
+QByteArray digestOf(const std::vector<QByteArray> &folders, bool stats, qint64 readAt, bool *changedSince)
+{
+    QByteArray text;
+    for (const QByteArray &folder : std::set<QByteArray>(folders.begin(), folders.end())) {
+        struct stat st;
+        const bool there = ::stat(folder.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+        text += (there ? "folder\t" : "none\t") + folder + '\n';
+        if (!there)
+            continue;
+        // Plugins installed as GStreamer read the folder: what it found may be half of it.
+        if (changedSince && nanoseconds(st.st_mtim) >= readAt)
+            *changedSince = true;
+        describeFolder(folder, 1, stats, readAt, changedSince, &text);
+    }
+    return QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex();
+}
+
+// A stamp's lines, when it is one of this version's.
+struct StampText
+{
+    QByteArray set;
+    QByteArray names;
+    QByteArray files;
+    std::vector<QByteArray> folders;
+    std::vector<QByteArray> laterTypes;
+};
+
+std::optional<StampText> readStamp(const QByteArray &path)
+{
+    QFile stamp(QFile::decodeName(path));
+    if (!stamp.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QList<QByteArray> lines = stamp.read(LongestStamp).split('\n');
+    if (lines.size() < 4 || lines[0] != StampHeader || !lines[1].startsWith("set\t")
+        || !lines[2].startsWith("names\t") || !lines[3].startsWith("files\t"))
+        return std::nullopt;
+    StampText text{lines[1].mid(4), lines[2].mid(6), lines[3].mid(6), {}, {}};
+    for (qsizetype i = 4; i < lines.size(); ++i) {
+        if (lines[i].startsWith("later\t"))
+            text.laterTypes.push_back(QByteArray::fromPercentEncoding(lines[i].mid(6)));
+        else if (lines[i].startsWith("folder\t"))
+            text.folders.push_back(QByteArray::fromPercentEncoding(lines[i].mid(7)));
+        else if (!lines[i].isEmpty())
+            return std::nullopt;
+    }
+    if (text.folders.empty() || text.set.contains('/'))
+        return std::nullopt;
+    return text;
 }
 
 struct Stamp
@@ -189,21 +256,14 @@ QByteArray thisMachine()
     return id.isEmpty() ? QByteArray("unknown") : id.left(64);
 }
 
+QByteArray pluginNamesDigest(const std::vector<QByteArray> &folders)
+{
+    return digestOf(folders, false, 0, nullptr);
+}
+
 QByteArray pluginFilesDigest(const std::vector<QByteArray> &folders, qint64 readAt, bool *changedSince)
 {
-    QByteArray text;
-    for (const QByteArray &folder : std::set<QByteArray>(folders.begin(), folders.end())) {
-        struct stat st;
-        const bool there = ::stat(folder.constData(), &st) == 0 && S_ISDIR(st.st_mode);
-        text += (there ? "folder\t" : "none\t") + folder + '\n';
-        if (!there)
-            continue;
-        // Plugins installed as GStreamer read the folder: what it found may be half of it.
-        if (changedSince && nanoseconds(st.st_mtim) >= readAt)
-            *changedSince = true;
-        describeFolder(folder, 1, readAt, changedSince, &text);
-    }
-    return QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex();
+    return digestOf(folders, true, readAt, changedSince);
 }
 
 QByteArray registryOf(const QByteArray &set)
@@ -218,27 +278,20 @@ QByteArray laterFolderOf(const QByteArray &set)
 
 FreshSet freshSet(const QByteArray &cache, const QByteArray &machine)
 {
-    QFile stamp(QFile::decodeName(stampOf(cache, machine)));
-    if (!stamp.open(QIODevice::ReadOnly))
+    std::optional<StampText> stamp = readStamp(stampOf(cache, machine));
+    if (!stamp || !isFolder(cache + '/' + stamp->set) || pluginNamesDigest(stamp->folders) != stamp->names)
         return {};
-    const QList<QByteArray> lines = stamp.read(LongestStamp).split('\n');
-    if (lines.size() < 3 || lines[0] != StampHeader || !lines[1].startsWith("set\t") || !lines[2].startsWith("files\t"))
-        return {};
-    FreshSet set{cache + '/' + lines[1].mid(4), {}};
-    if (fileName(set.folder) != lines[1].mid(4) || !isFolder(set.folder))
-        return {};
-    std::vector<QByteArray> folders;
-    for (qsizetype i = 3; i < lines.size(); ++i) {
-        if (lines[i].startsWith("later\t"))
-            set.laterTypes.push_back(QByteArray::fromPercentEncoding(lines[i].mid(6)));
-        else if (lines[i].startsWith("folder\t"))
-            folders.push_back(QByteArray::fromPercentEncoding(lines[i].mid(7)));
-        else if (!lines[i].isEmpty())
-            return {};
-    }
-    if (folders.empty() || pluginFilesDigest(folders) != lines[2].mid(6))
-        return {};
-    return set;
+    return {cache + '/' + stamp->set, std::move(stamp->laterTypes)};
+}
+
+bool confirmSet(const QByteArray &cache, const QByteArray &machine)
+{
+    const QByteArray path = stampOf(cache, machine);
+    const std::optional<StampText> stamp = readStamp(path);
+    if (stamp && pluginFilesDigest(stamp->folders) == stamp->files)
+        return true;
+    QFile::remove(QFile::decodeName(path));
+    return false;
 }
 
 QByteArray writeSet(const QByteArray &cache, const QByteArray &machine, const PluginFiles &files,
@@ -248,6 +301,7 @@ QByteArray writeSet(const QByteArray &cache, const QByteArray &machine, const Pl
     const QByteArray digest = pluginFilesDigest(pluginFolders, readAt, &changed);
     if (changed || pluginFolders.empty())
         return {};
+    const QByteArray listed = pluginNamesDigest(pluginFolders);
     if (!QDir().mkpath(QFile::decodeName(cache)))
         return {};
     QByteArray set = cache + "/plugins-XXXXXX";
@@ -255,7 +309,8 @@ QByteArray writeSet(const QByteArray &cache, const QByteArray &machine, const Pl
         qCWarning(lcEngine) << "the plugin set could not be made:" << std::strerror(errno);
         return {};
     }
-    QByteArray text = StampHeader + '\n' + "set\t" + fileName(set) + '\n' + "files\t" + digest + '\n';
+    QByteArray text = StampHeader + '\n' + "set\t" + fileName(set) + '\n' + "names\t" + listed + '\n' + "files\t"
+        + digest + '\n';
     for (const QByteArray &folder : std::set<QByteArray>(pluginFolders.begin(), pluginFolders.end()))
         text += "folder\t" + folder.toPercentEncoding("/") + '\n';
     for (const QByteArray &type : std::set<QByteArray>(files.laterTypes.begin(), files.laterTypes.end()))
@@ -297,6 +352,12 @@ void choosePluginSet()
 PluginSetUse pluginSetUse()
 {
     return chosenUse;
+}
+
+void confirmPluginSet()
+{
+    if (chosenUse == PluginSetUse::Own && !pluginset::confirmSet(pluginset::cacheFolder(), pluginset::thisMachine()))
+        qCInfo(lcEngine) << "a plugin changed in place: the next start makes the plugin set anew";
 }
 
 void writePluginSet(const PluginFiles &files, const std::vector<QByteArray> &pluginFolders, qint64 readAt)

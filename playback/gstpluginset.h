@@ -11,11 +11,13 @@
 // its own instead: a folder of links to the plugins it uses, with a registry
 // of those alone, under its cache folder. A stamp beside it, one for each
 // machine that shares the cache, names the plugin files as they were when it
-// was made: each one's name, size, change time and inode, so an install, an
-// update or a removal shows even where folders keep no change time of their
-// own (OSTree). The next start then reads the whole registry once more and
-// makes the set anew. GStreamer itself notices a plugin in the set that
-// changed, as it does for any plugin.
+// was made, so an install, an update or a removal shows even where folders
+// keep no change time of their own (OSTree): at the start, by the names and
+// inodes the folders list (an update renames a new file into place); once
+// GStreamer has started, off the window's way, by each file's size and
+// change time too. A change makes the (next) start read the whole registry
+// once more and make the set anew. GStreamer itself notices a plugin in the
+// set that changed, as it does for any plugin.
 enum class PluginSetUse {
     None,        // GStreamer as the environment has it
     Own,         // the set, named to GStreamer
@@ -39,6 +41,10 @@ struct PluginFiles
     std::vector<QByteArray> laterTypes;
 };
 
+// With the set in use, once GStreamer has started: when a plugin file is
+// not as the stamp says, to its size and change time, the stamp goes.
+void confirmPluginSet();
+
 // Made by startGStreamer() once it knows what the player uses: links to
 // those plugins' files, and the state of every folder plugins came from.
 // readAt (ns since the epoch) is when GStreamer began to read the folders.
@@ -58,19 +64,24 @@ QByteArray cacheFolder();
 // This machine's name for its stamp: its machine id, or its host name.
 QByteArray thisMachine();
 // What the plugin files in folders (and their subfolders, as GStreamer reads
-// them) are, as a digest: each file's name, size, change time and inode,
-// and which folders are there. changedSince, when given, says whether a
+// them) are, as a digest, with which folders are there: their names and the
+// inodes the folders list, read from the folders alone; or each file's name,
+// size, change time and inode. changedSince, when given, says whether a
 // file or a folder changed at readAt or after.
+QByteArray pluginNamesDigest(const std::vector<QByteArray> &folders);
 QByteArray pluginFilesDigest(const std::vector<QByteArray> &folders, qint64 readAt = 0, bool *changedSince = nullptr);
-// The set machine's stamp in cache names, while the plugin files are as the
-// stamp says: its folder, and the media types its later plugins take.
-// An empty folder otherwise.
+// The set machine's stamp in cache names, while the plugin files' names and
+// inodes are as the stamp says: its folder, and the media types its later
+// plugins take. An empty folder otherwise.
 struct FreshSet
 {
     QByteArray folder;
     std::vector<QByteArray> laterTypes;
 };
 FreshSet freshSet(const QByteArray &cache, const QByteArray &machine);
+// Whether the plugin files are as machine's stamp says, to their sizes and
+// change times; when not, the stamp goes.
+bool confirmSet(const QByteArray &cache, const QByteArray &machine);
 // A new set in cache for machine, named by its new stamp; its older set goes,
 // and so do the sets of the machines beyond MachinesKept. The set's folder,
 // or empty when it was not made: a plugin file changed at readAt or after,

@@ -290,6 +290,7 @@ bool startGStreamer()
         if (makeSet)
             keepPluginSet(std::move(folders), readAt);
         steerRanks();
+        confirmPluginSet();
     });
     return started;
 }

@@ -43,6 +43,9 @@ void setChangedAt(const QString &path, qint64 seconds)
 
 constexpr qint64 OldTime = 1700000000;
 
+// When a change is seen: never, by the start, or once GStreamer has started.
+enum Stale { Fresh, AtTheStart, AfterTheStart };
+
 struct Probe
 {
     QString use;
@@ -222,30 +225,32 @@ private slots:
 
     // The plugin files themselves are compared, not their folders' times,
     // which OSTree keeps at one value: each change below comes with every
-    // time set back to the old one.
+    // time set back to the old one. The start looks only at what the
+    // folders list (names and inodes); the sizes and times are compared
+    // once GStreamer has started, for the start after.
     void aChangeMakesItStale_data()
     {
         QTest::addColumn<int>("change");
-        QTest::addColumn<bool>("stale");
-        QTest::newRow("a plugin installed") << 0 << true;
-        QTest::newRow("a plugin removed") << 1 << true;
-        QTest::newRow("a plugin grown") << 2 << true;
-        QTest::newRow("a plugin replaced by a file of its size") << 3 << true;
-        QTest::newRow("a plugin's time changed") << 4 << true;
-        QTest::newRow("a plugin installed in a subfolder") << 5 << true;
-        QTest::newRow("the user's plugin folder made") << 6 << true;
-        QTest::newRow("the plugin folder gone") << 7 << true;
-        QTest::newRow("the set gone") << 8 << true;
-        QTest::newRow("the stamp garbled") << 9 << true;
-        QTest::newRow("the stamp of another version") << 10 << true;
-        QTest::newRow("only the folder's time changed") << 11 << false;
-        QTest::newRow("a file that is no plugin added") << 12 << false;
-        QTest::newRow("the plugin read again") << 13 << false;
+        QTest::addColumn<int>("stale");
+        QTest::newRow("a plugin installed") << 0 << int(AtTheStart);
+        QTest::newRow("a plugin removed") << 1 << int(AtTheStart);
+        QTest::newRow("a plugin grown in place") << 2 << int(AfterTheStart);
+        QTest::newRow("a plugin replaced by a file of its size") << 3 << int(AtTheStart);
+        QTest::newRow("a plugin's time changed") << 4 << int(AfterTheStart);
+        QTest::newRow("a plugin installed in a subfolder") << 5 << int(AtTheStart);
+        QTest::newRow("the user's plugin folder made") << 6 << int(AtTheStart);
+        QTest::newRow("the plugin folder gone") << 7 << int(AtTheStart);
+        QTest::newRow("the set gone") << 8 << int(AtTheStart);
+        QTest::newRow("the stamp garbled") << 9 << int(AtTheStart);
+        QTest::newRow("the stamp of another version") << 10 << int(AtTheStart);
+        QTest::newRow("only the folder's time changed") << 11 << int(Fresh);
+        QTest::newRow("a file that is no plugin added") << 12 << int(Fresh);
+        QTest::newRow("the plugin read again") << 13 << int(Fresh);
     }
     void aChangeMakesItStale()
     {
         QFETCH(int, change);
-        QFETCH(bool, stale);
+        QFETCH(int, stale);
         const QByteArray set = writeSet();
         QVERIFY(!set.isEmpty());
         const QString stamp = QFile::decodeName(m_cache) + QStringLiteral("/set-here-") + QSysInfo::buildCpuArchitecture();
@@ -278,7 +283,7 @@ private slots:
             break;
         case 10:
             QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(QByteArray(text).replace("plugin set 2", "plugin set 3"));
+            file.write(QByteArray(text).replace("plugin set 3", "plugin set 4"));
             file.close();
             break;
         case 11: setChangedAt(m_plugins, OldTime + 100); break;
@@ -295,8 +300,11 @@ private slots:
                 setChangedAt(b, change == 4 ? OldTime + 1 : OldTime);
             setChangedAt(m_plugins, OldTime);
         }
-        QCOMPARE(freshSet().isEmpty(), stale);
-        if (!stale)
+        QCOMPARE(freshSet().isEmpty(), stale == AtTheStart);
+        if (stale != AtTheStart)
+            QCOMPARE(pluginset::confirmSet(m_cache, "here"), stale == Fresh);
+        QCOMPARE(freshSet().isEmpty(), stale != Fresh);
+        if (stale == Fresh)
             QCOMPARE(freshSet(), set);
     }
 
