@@ -120,9 +120,8 @@ void GstEngine::Private::readNextAhead(GstElement *playbin)
     if (!next)
         return;
     QString reason;
+    readPluginsWantedBy(next->path); // mostly read already, as the sequence was told
     SongFile song = SongFile::open(next->path, &reason);
-    if (song.isOpen())
-        readPluginsWantedBy(song.fd()); // mostly read already, as the sequence was told
     const QByteArray uri = song.uri();
     SongGain gain = song.isOpen() ? gainOf(song, next->path) : SongGain{};
     {
@@ -333,7 +332,7 @@ void GstEngine::Private::openSong(std::shared_ptr<SongFile> song)
         gst_element_set_state(playbin, GST_STATE_NULL);
         installSink();
     }
-    readPluginsWantedBy(song->fd());
+    readPluginsWantedBy(file);
     g_object_set(playbin, "uri", song->uri().constData(), nullptr);
     openingSampleSeen = false;
     playingSong = songs + 1; // the sink is flushed: the opening's sound comes next

@@ -17,11 +17,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
-#include <fcntl.h>
 #include <malloc.h>
-#include <sys/stat.h>
 #include <time.h>
-#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcEngine, "musicplayer.engine", QtWarningMsg)
 
@@ -304,61 +301,38 @@ std::atomic<bool> lookingAhead{false};
 // decode their sound: ASF, whose WMA only libav decodes.
 const char *const ContainersOfLaterSound[] = {"video/x-ms-asf"};
 
-// The type finders' best guess at what the first bytes of a file are, with
-// GStreamer's own type finders (not its base library's helper, which the
-// program would load at its start).
-struct FirstBytes
+// The file name endings of what only the plugins read later play, as the
+// type finders of those kinds name them (read from the registry: no type
+// finder runs, no plugin is loaded).
+const std::set<QByteArray> &laterEndings()
 {
-    const guint8 *data;
-    gsize size;
-    guint probability = 0;
-    QByteArray kind;
-};
-
-const guint8 *peekFirstBytes(gpointer data, gint64 offset, guint size)
-{
-    const auto *bytes = static_cast<const FirstBytes *>(data);
-    if (offset < 0 || gsize(offset) + size > bytes->size)
-        return nullptr;
-    return bytes->data + offset;
+    static const std::set<QByteArray> endings = [] {
+        std::set<QByteArray> kinds(laterMediaTypes().begin(), laterMediaTypes().end());
+        kinds.insert(std::begin(ContainersOfLaterSound), std::end(ContainersOfLaterSound));
+        std::set<QByteArray> found;
+        GList *finders = gst_type_find_factory_get_list();
+        for (GList *l = finders; l; l = l->next) {
+            auto *finder = GST_TYPE_FIND_FACTORY(l->data);
+            GstCaps *caps = gst_type_find_factory_get_caps(finder);
+            bool later = false;
+            for (guint i = 0; caps && i < gst_caps_get_size(caps); ++i)
+                later = later || kinds.count(gst_structure_get_name(gst_caps_get_structure(caps, i)));
+            const gchar *const *extensions = gst_type_find_factory_get_extensions(finder);
+            for (; later && extensions && *extensions; ++extensions)
+                found.insert(QByteArray(*extensions).toLower());
+        }
+        gst_plugin_feature_list_free(finders);
+        return found;
+    }();
+    return endings;
 }
 
-void suggestKind(gpointer data, guint probability, GstCaps *caps)
+// Whether a song's name ends as a kind of file only the plugins read later play.
+bool wantsLaterPlugins(const QByteArray &path)
 {
-    auto *bytes = static_cast<FirstBytes *>(data);
-    if (probability > bytes->probability && gst_caps_get_size(caps) > 0) {
-        bytes->probability = probability;
-        bytes->kind = gst_structure_get_name(gst_caps_get_structure(caps, 0));
-    }
-}
-
-QByteArray kindOf(const guint8 *data, gsize size)
-{
-    FirstBytes bytes{data, size, 0, {}};
-    GstTypeFind find{};
-    find.peek = peekFirstBytes;
-    find.suggest = suggestKind;
-    find.data = &bytes;
-    GList *finders = gst_type_find_factory_get_list();
-    for (GList *l = finders; l && bytes.probability < GST_TYPE_FIND_MAXIMUM; l = l->next)
-        gst_type_find_factory_call_function(GST_TYPE_FIND_FACTORY(l->data), &find);
-    gst_plugin_feature_list_free(finders);
-    return bytes.kind;
-}
-
-// Whether a song's first bytes tell a kind of file only the plugins read
-// later play.
-bool wantsLaterPlugins(int fd)
-{
-    guint8 head[4096];
-    const ssize_t got = ::pread(fd, head, sizeof head, 0);
-    if (got <= 0)
-        return false;
-    const QByteArray kind = kindOf(head, gsize(got));
-    const std::vector<QByteArray> &later = laterMediaTypes();
-    return std::find(later.begin(), later.end(), kind) != later.end()
-        || std::find(std::begin(ContainersOfLaterSound), std::end(ContainersOfLaterSound), kind)
-        != std::end(ContainersOfLaterSound);
+    const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
+    const qsizetype dot = name.lastIndexOf('.');
+    return dot > 0 && laterEndings().count(name.mid(dot + 1).toLower()) > 0;
 }
 
 } // namespace
@@ -384,11 +358,11 @@ bool loadLaterPlugins()
     return true;
 }
 
-void readPluginsWantedBy(int fd)
+void readPluginsWantedBy(const QByteArray &path)
 {
     if (laterRead || laterPluginFolder().isEmpty() || !startGStreamer())
         return;
-    if (wantsLaterPlugins(fd))
+    if (wantsLaterPlugins(path))
         loadLaterPlugins();
 }
 
@@ -396,14 +370,9 @@ void readPluginsWantedAhead(const QByteArray &path)
 {
     if (laterRead || path.isEmpty() || laterPluginFolder().isEmpty() || lookingAhead.exchange(true))
         return;
+    // Reading libav's plugin takes a fifth of a second: not on the caller's thread.
     std::thread([path] {
-        // Not a pipe or a device: only a file has first bytes to look at.
-        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        struct stat st;
-        if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
-            readPluginsWantedBy(fd);
-        if (fd >= 0)
-            ::close(fd);
+        readPluginsWantedBy(path);
         lookingAhead = false;
     }).detach();
 }

@@ -23,9 +23,10 @@ bool startGStreamer();
 // read by this call or an earlier one. False when none were left out.
 bool loadLaterPlugins();
 // Reads them before a song that wants them is opened, so that it plays as
-// any other, read ahead or not: its first bytes tell whether it does. Waits
+// any other, read ahead or not: its name tells whether it does, by the
+// endings the type finders give what only they play (a WMA, say). Waits
 // while they are read; returns at once when they are not wanted.
-void readPluginsWantedBy(int songFd);
+void readPluginsWantedBy(const QByteArray &path);
 // The same for a song that is to follow, on a thread of its own: returns at once.
 void readPluginsWantedAhead(const QByteArray &path);
 
