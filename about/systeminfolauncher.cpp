@@ -2,11 +2,11 @@
 #include "about/systeminfolauncher.h"
 
 #include "ui/apptitle.h"
+#include "ui/programlauncher.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QProcess>
 
 #include <array>
 
@@ -23,7 +23,7 @@ QString SystemInfoLauncher::unavailable()
 
 SystemInfoLauncher::SystemInfoLauncher(Registry &registry)
     : fileExists([](const QString &path) { return QFileInfo(path).isFile(); }),
-      startProgram([](const QString &program) { return QProcess::startDetached(program, {}); }),
+      startProgram([](const QString &program) { return launchProgram(program); }),
       showMessage([](const QString &text) {
           QMessageBox box(QMessageBox::NoIcon, appTitle(), text, QMessageBox::Ok);
           box.exec();

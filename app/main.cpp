@@ -13,6 +13,7 @@
 #include "ui/apptitle.h"
 #include "ui/clickablelabel.h"
 #include "ui/lazyiconstyle.h"
+#include "ui/programlauncher.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -46,7 +47,9 @@ std::unique_ptr<MediaPlayer> mediaPlayer(PlayerSettings &settings)
 
 int main(int argc, char *argv[])
 {
-    // First, while this is the only thread.
+    // First, while this is the only thread: the user's environment as it
+    // came, for the programs started from here, then GStreamer's in it.
+    keepUsersEnvironment();
     choosePluginSet();
     QCoreApplication::setApplicationName(QStringLiteral("musicplayer"));
     QCoreApplication::setApplicationVersion(QStringLiteral(MUSICPLAYER_VERSION));

@@ -6,7 +6,6 @@
 #include "about/systeminfolauncher.h"
 #include "app/panelfold.h"
 #include "app/player.h"
-#include "playback/gstpluginset.h"
 #include "playback/mediacomponent.h"
 #include "playback/mediapanel.h"
 #include "playlist/folderwindow.h"
@@ -28,7 +27,6 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QProcess>
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
@@ -314,16 +312,8 @@ void MainWindow::centreOnScreen()
 
 void MainWindow::onAbout()
 {
-    if (!m_about) {
+    if (!m_about)
         m_about = std::make_unique<AboutOpener>(std::make_unique<RegistryStandIn>());
-        // Started as the user's own, not with this player's GStreamer plugins.
-        m_about->launcher().startProgram = [](const QString &program) {
-            QProcess process;
-            process.setProgram(program);
-            process.setProcessEnvironment(environmentForChildren());
-            return process.startDetached();
-        };
-    }
     m_about->open();
 }
 

@@ -240,6 +240,7 @@ void GstEngine::openSong(std::shared_ptr<SongRecord> record)
             }
         }
     }
+    readPluginsWantedBy(m_file);
     m_toldSilent = false;
     m_lastPosition = 0;
     m_openingSampleSeen = false;
@@ -392,6 +393,9 @@ void GstEngine::setSequence(const SongSequence &songs)
     // is cut when its first sample is due.
     if (wanted < readAhead)
         m_pipeline->silenceAbove(m_playingSong + quint64(wanted));
+    // The next song's decoder is in memory before it is read ahead.
+    if (!songs.isEmpty())
+        readPluginsWantedAhead(songs.at(0).path);
 }
 
 void GstEngine::scheduleArrival()

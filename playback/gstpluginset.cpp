@@ -3,17 +3,23 @@
 
 #include "playback/gststartup.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QSysInfo>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <set>
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,24 +32,22 @@ constexpr const char *UsersVariables[] = {
     "GST_PLUGIN_SYSTEM_PATH_1_0", "GST_PLUGIN_SYSTEM_PATH", "GST_PLUGIN_PATH_1_0", "GST_PLUGIN_PATH",
     "GST_REGISTRY_1_0",           "GST_REGISTRY",           "GST_REGISTRY_DISABLE",
 };
-const QByteArray StampHeader("musicplayer plugin set 1");
+const QByteArray StampHeader("musicplayer plugin set 3");
 constexpr qint64 LongestStamp = 1 << 20;
+// As deep as GStreamer looks into a plugin folder.
+constexpr int DeepestFolder = 10;
 
 PluginSetUse chosenUse = PluginSetUse::None;
 pluginset::FreshSet chosenSet;
 
-QByteArray stampOf(const QByteArray &cache)
+QByteArray stampOf(const QByteArray &cache, const QByteArray &machine)
 {
-    return cache + "/set-" + QSysInfo::buildCpuArchitecture().toLatin1();
+    return cache + "/set-" + machine + '-' + QSysInfo::buildCpuArchitecture().toLatin1();
 }
 
-// A folder's last change, in nanoseconds since the epoch; -1 when there is none.
-qint64 changedAt(const QByteArray &folder)
+qint64 nanoseconds(const timespec &t)
 {
-    struct stat st;
-    if (::stat(folder.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return -1;
-    return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
 bool isFolder(const QByteArray &path)
@@ -57,13 +61,154 @@ QByteArray fileName(const QByteArray &path)
     return path.mid(path.lastIndexOf('/') + 1);
 }
 
-// Every set and registry in cache but keep's.
-void removeOtherSets(const QByteArray &cache, const QByteArray &keep)
+// One line for each plugin file under folder, in name order, as GStreamer
+// sees it. With stats, its size, change time and inode through links, and
+// whether it changed at readAt or after; without, the inode the folder
+// lists, and nothing but the folder is read.
+void describeFolder(const QByteArray &folder, int depth, bool stats, qint64 readAt, bool *changedSince,
+                    QByteArray *text)
 {
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    struct Entry
+    {
+        QByteArray name;
+        bool isFolder;
+        struct stat st;
+    };
+    std::vector<Entry> entries;
+    const int fd = ::dirfd(dir);
+    while (const dirent *entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        Entry found{QByteArray(entry->d_name), entry->d_type == DT_DIR, {}};
+        found.st.st_ino = entry->d_ino;
+        if (stats || entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+            struct stat st;
+            if (::fstatat(fd, entry->d_name, &st, 0) != 0)
+                continue;
+            found.isFolder = S_ISDIR(st.st_mode);
+            if (!found.isFolder && !S_ISREG(st.st_mode))
+                continue;
+            if (stats)
+                found.st = st;
+        }
+        if (found.isFolder ? depth < DeepestFolder : found.name.endsWith(".so"))
+            entries.push_back(std::move(found));
+    }
+    ::closedir(dir);
+    std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.name < b.name; });
+    for (const Entry &entry : entries) {
+        const QByteArray path = folder + '/' + entry.name;
+        if (entry.isFolder) {
+            describeFolder(path, depth + 1, stats, readAt, changedSince, text);
+            continue;
+        }
+        *text += path + '\t' + QByteArray::number(quint64(entry.st.st_ino));
+        if (stats) {
+            const qint64 changed = nanoseconds(entry.st.st_mtim);
+            if (changedSince && std::max(changed, nanoseconds(entry.st.st_ctim)) >= readAt)
+                *changedSince = true;
+            *text += '\t' + QByteArray::number(qint64(entry.st.st_size)) + '\t' + QByteArray::number(changed);
+        }
+        *text += '\n';
+    }
+}
+
+QByteArray digestOf(const std::vector<QByteArray> &folders, bool stats, qint64 readAt, bool *changedSince)
+{
+    QByteArray text;
+    for (const QByteArray &folder : std::set<QByteArray>(folders.begin(), folders.end())) {
+        struct stat st;
+        const bool there = ::stat(folder.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+        text += (there ? "folder\t" : "none\t") + folder + '\n';
+        if (!there)
+            continue;
+        // Plugins installed as GStreamer read the folder: what it found may be half of it.
+        if (changedSince && nanoseconds(st.st_mtim) >= readAt)
+            *changedSince = true;
+        describeFolder(folder, 1, stats, readAt, changedSince, &text);
+    }
+    return QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex();
+}
+
+// A stamp's lines, when it is one of this version's.
+struct StampText
+{
+    QByteArray set;
+    QByteArray names;
+    QByteArray files;
+    std::vector<QByteArray> folders;
+    std::vector<QByteArray> laterTypes;
+};
+
+std::optional<StampText> readStamp(const QByteArray &path)
+{
+    QFile stamp(QFile::decodeName(path));
+    if (!stamp.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QList<QByteArray> lines = stamp.read(LongestStamp).split('\n');
+    if (lines.size() < 4 || lines[0] != StampHeader || !lines[1].startsWith("set\t")
+        || !lines[2].startsWith("names\t") || !lines[3].startsWith("files\t"))
+        return std::nullopt;
+    StampText text{lines[1].mid(4), lines[2].mid(6), lines[3].mid(6), {}, {}};
+    for (qsizetype i = 4; i < lines.size(); ++i) {
+        if (lines[i].startsWith("later\t"))
+            text.laterTypes.push_back(QByteArray::fromPercentEncoding(lines[i].mid(6)));
+        else if (lines[i].startsWith("folder\t"))
+            text.folders.push_back(QByteArray::fromPercentEncoding(lines[i].mid(7)));
+        else if (!lines[i].isEmpty())
+            return std::nullopt;
+    }
+    if (text.folders.empty() || text.set.contains('/'))
+        return std::nullopt;
+    return text;
+}
+
+struct Stamp
+{
+    QByteArray path;
+    QByteArray set; // the set's folder name
+    qint64 writtenAt = 0;
+};
+
+// The stamps of this version in cache, the newest first; other files named so go.
+std::vector<Stamp> stampsIn(const QByteArray &cache)
+{
+    std::vector<Stamp> stamps;
     const QDir dir(QFile::decodeName(cache));
-    const QString kept = QFile::decodeName(fileName(keep));
+    for (const QFileInfo &info : dir.entryInfoList({QStringLiteral("set-*")}, QDir::Files | QDir::Hidden)) {
+        QFile file(info.filePath());
+        const QList<QByteArray> lines = file.open(QIODevice::ReadOnly) ? file.read(4096).split('\n') : QList<QByteArray>();
+        if (lines.size() < 2 || lines[0] != StampHeader || !lines[1].startsWith("set\t")) {
+            QFile::remove(info.filePath());
+            continue;
+        }
+        stamps.push_back({QFile::encodeName(info.filePath()), lines[1].mid(4),
+                          info.lastModified().toMSecsSinceEpoch()});
+    }
+    std::sort(stamps.begin(), stamps.end(), [](const Stamp &a, const Stamp &b) { return a.writtenAt > b.writtenAt; });
+    return stamps;
+}
+
+// Keeps the sets of the machines that made theirs last, this one's first.
+void removeOldSets(const QByteArray &cache, const QByteArray &ours)
+{
+    std::set<QString> kept;
+    int machines = 0;
+    for (const Stamp &stamp : stampsIn(cache)) {
+        if (stamp.path == ours || machines < pluginset::MachinesKept - 1) {
+            machines += stamp.path == ours ? 0 : 1;
+            kept.insert(QFile::decodeName(stamp.set));
+        } else {
+            QFile::remove(QFile::decodeName(stamp.path));
+        }
+    }
+    const QDir dir(QFile::decodeName(cache));
     for (const QString &name : dir.entryList({QStringLiteral("plugins-*")}, QDir::Dirs | QDir::Files | QDir::Hidden)) {
-        if (name == kept || name == kept + QStringLiteral(".registry") || name == kept + QStringLiteral(".later"))
+        const QString set = name.section(QLatin1Char('.'), 0, 0);
+        if (kept.count(set))
             continue;
         QFileInfo(dir.filePath(name)).isDir() ? QDir(dir.filePath(name)).removeRecursively()
                                               : QFile::remove(dir.filePath(name));
@@ -95,6 +240,32 @@ QByteArray cacheFolder()
         + "/musicplayer/gstreamer";
 }
 
+QByteArray thisMachine()
+{
+    QByteArray id;
+    for (const char *file : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
+        QFile f(QString::fromLatin1(file));
+        if (f.open(QIODevice::ReadOnly) && !(id = f.readLine(128).trimmed()).isEmpty())
+            break;
+    }
+    if (id.isEmpty())
+        id = QSysInfo::machineHostName().toUtf8();
+    for (char &c : id)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_')
+            c = '_';
+    return id.isEmpty() ? QByteArray("unknown") : id.left(64);
+}
+
+QByteArray pluginNamesDigest(const std::vector<QByteArray> &folders)
+{
+    return digestOf(folders, false, 0, nullptr);
+}
+
+QByteArray pluginFilesDigest(const std::vector<QByteArray> &folders, qint64 readAt, bool *changedSince)
+{
+    return digestOf(folders, true, readAt, changedSince);
+}
+
 QByteArray registryOf(const QByteArray &set)
 {
     return set + ".registry";
@@ -105,45 +276,32 @@ QByteArray laterFolderOf(const QByteArray &set)
     return set + ".later";
 }
 
-FreshSet freshSet(const QByteArray &cache)
+FreshSet freshSet(const QByteArray &cache, const QByteArray &machine)
 {
-    QFile stamp(QFile::decodeName(stampOf(cache)));
-    if (!stamp.open(QIODevice::ReadOnly))
+    std::optional<StampText> stamp = readStamp(stampOf(cache, machine));
+    if (!stamp || !isFolder(cache + '/' + stamp->set) || pluginNamesDigest(stamp->folders) != stamp->names)
         return {};
-    const QList<QByteArray> lines = stamp.read(LongestStamp).split('\n');
-    if (lines.size() < 2 || lines[0] != StampHeader || !lines[1].startsWith("set\t"))
-        return {};
-    FreshSet set{cache + '/' + lines[1].mid(4), {}};
-    if (fileName(set.folder) != lines[1].mid(4) || !isFolder(set.folder))
-        return {};
-    for (qsizetype i = 2; i < lines.size(); ++i) {
-        if (lines[i].isEmpty())
-            continue;
-        if (lines[i].startsWith("later\t")) {
-            set.laterTypes.push_back(QByteArray::fromPercentEncoding(lines[i].mid(6)));
-            continue;
-        }
-        const QList<QByteArray> fields = lines[i].split('\t');
-        if (fields.size() != 3 || fields[0] != "folder")
-            return {};
-        if (QByteArray::number(changedAt(QByteArray::fromPercentEncoding(fields[2]))) != fields[1])
-            return {};
-    }
-    return set;
+    return {cache + '/' + stamp->set, std::move(stamp->laterTypes)};
 }
 
-QByteArray writeSet(const QByteArray &cache, const PluginFiles &files, const std::vector<QByteArray> &pluginFolders,
-                    qint64 readAt)
+bool confirmSet(const QByteArray &cache, const QByteArray &machine)
 {
-    QByteArray text = StampHeader + '\n';
-    QByteArray folders;
-    for (const QByteArray &folder : std::set<QByteArray>(pluginFolders.begin(), pluginFolders.end())) {
-        const qint64 changed = changedAt(folder);
-        // Changed while GStreamer read it: what it found may be half of it.
-        if (changed >= readAt)
-            return {};
-        folders += "folder\t" + QByteArray::number(changed) + '\t' + folder.toPercentEncoding("/") + '\n';
-    }
+    const QByteArray path = stampOf(cache, machine);
+    const std::optional<StampText> stamp = readStamp(path);
+    if (stamp && pluginFilesDigest(stamp->folders) == stamp->files)
+        return true;
+    QFile::remove(QFile::decodeName(path));
+    return false;
+}
+
+QByteArray writeSet(const QByteArray &cache, const QByteArray &machine, const PluginFiles &files,
+                    const std::vector<QByteArray> &pluginFolders, qint64 readAt)
+{
+    bool changed = false;
+    const QByteArray digest = pluginFilesDigest(pluginFolders, readAt, &changed);
+    if (changed || pluginFolders.empty())
+        return {};
+    const QByteArray listed = pluginNamesDigest(pluginFolders);
     if (!QDir().mkpath(QFile::decodeName(cache)))
         return {};
     QByteArray set = cache + "/plugins-XXXXXX";
@@ -151,20 +309,24 @@ QByteArray writeSet(const QByteArray &cache, const PluginFiles &files, const std
         qCWarning(lcEngine) << "the plugin set could not be made:" << std::strerror(errno);
         return {};
     }
-    QSaveFile stamp(QFile::decodeName(stampOf(cache)));
-    text += "set\t" + fileName(set) + '\n' + folders;
+    QByteArray text = StampHeader + '\n' + "set\t" + fileName(set) + '\n' + "names\t" + listed + '\n' + "files\t"
+        + digest + '\n';
+    for (const QByteArray &folder : std::set<QByteArray>(pluginFolders.begin(), pluginFolders.end()))
+        text += "folder\t" + folder.toPercentEncoding("/") + '\n';
     for (const QByteArray &type : std::set<QByteArray>(files.laterTypes.begin(), files.laterTypes.end()))
         text += "later\t" + type.toPercentEncoding("/") + '\n';
     std::set<QByteArray> names;
     const QByteArray later = laterFolderOf(set);
     const bool linked = linkPlugins(set, files.atStart, names)
         && (files.later.empty() || (QDir().mkdir(QFile::decodeName(later)) && linkPlugins(later, files.later, names)));
+    const QByteArray stampPath = stampOf(cache, machine);
+    QSaveFile stamp(QFile::decodeName(stampPath));
     if (!linked || !stamp.open(QIODevice::WriteOnly) || stamp.write(text) != text.size() || !stamp.commit()) {
         QDir(QFile::decodeName(set)).removeRecursively();
         QDir(QFile::decodeName(later)).removeRecursively();
         return {};
     }
-    removeOtherSets(cache, set);
+    removeOldSets(cache, stampPath);
     return set;
 }
 
@@ -175,7 +337,7 @@ void choosePluginSet()
     for (const char *name : UsersVariables)
         if (qEnvironmentVariableIsSet(name))
             return;
-    pluginset::FreshSet set = pluginset::freshSet(pluginset::cacheFolder());
+    pluginset::FreshSet set = pluginset::freshSet(pluginset::cacheFolder(), pluginset::thisMachine());
     if (set.folder.isEmpty()) {
         chosenUse = PluginSetUse::ToBeWritten;
         return;
@@ -192,26 +354,26 @@ PluginSetUse pluginSetUse()
     return chosenUse;
 }
 
-QProcessEnvironment environmentForChildren()
+void confirmPluginSet()
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    if (chosenUse == PluginSetUse::Own) {
-        environment.remove(QLatin1String(PluginPathVariable));
-        environment.remove(QLatin1String(RegistryVariable));
-    }
-    return environment;
+    if (chosenUse == PluginSetUse::Own && !pluginset::confirmSet(pluginset::cacheFolder(), pluginset::thisMachine()))
+        qCInfo(lcEngine) << "a plugin changed in place: the next start makes the plugin set anew";
 }
 
 void writePluginSet(const PluginFiles &files, const std::vector<QByteArray> &pluginFolders, qint64 readAt)
 {
     if (chosenUse == PluginSetUse::ToBeWritten)
-        pluginset::writeSet(pluginset::cacheFolder(), files, pluginFolders, readAt);
+        pluginset::writeSet(pluginset::cacheFolder(), pluginset::thisMachine(), files, pluginFolders, readAt);
 }
 
 QByteArray laterPluginFolder()
 {
-    const QByteArray later = pluginset::laterFolderOf(chosenSet.folder);
-    return chosenUse == PluginSetUse::Own && isFolder(later) ? later : QByteArray();
+    // Asked before every song is opened, on whichever thread opens it.
+    static const QByteArray folder = [] {
+        const QByteArray later = pluginset::laterFolderOf(chosenSet.folder);
+        return chosenUse == PluginSetUse::Own && isFolder(later) ? later : QByteArray();
+    }();
+    return folder;
 }
 
 const std::vector<QByteArray> &laterMediaTypes()

@@ -174,30 +174,31 @@ qint64 readingStarts()
 }
 
 // The plugins kept, for the next start to read alone: those read at the
-// start, those read when wanted, and the media types the latter take.
+// start, those read when wanted, and the media types only the latter take.
 void keepPluginSet(std::vector<QByteArray> folders, qint64 readAt)
 {
     PluginFiles kept;
+    std::set<std::string> takenAtStart;
+    std::set<std::string> takenLater;
     GstRegistry *registry = gst_registry_get();
     GList *plugins = gst_registry_get_plugin_list(registry);
     for (GList *l = plugins; l; l = l->next) {
         auto *plugin = GST_PLUGIN(l->data);
         const QByteArray file = gst_plugin_get_filename(plugin);
-        if (file.isEmpty())
-            continue; // built in
-        if (!readLater(plugin)) {
-            kept.atStart.push_back(file);
-            continue;
-        }
-        kept.later.push_back(file);
+        const bool later = !file.isEmpty() && readLater(plugin);
+        if (!file.isEmpty()) // else built in
+            (later ? kept.later : kept.atStart).push_back(file);
         GList *features = gst_registry_get_feature_list_by_plugin(registry, gst_plugin_get_name(plugin));
         for (GList *f = features; f; f = f->next)
             if (GST_IS_ELEMENT_FACTORY(f->data))
-                for (const std::string &kind : sinkKinds(GST_ELEMENT_FACTORY(f->data)))
-                    kept.laterTypes.push_back(QByteArray::fromStdString(kind));
+                for (std::string &kind : sinkKinds(GST_ELEMENT_FACTORY(f->data)))
+                    (later ? takenLater : takenAtStart).insert(std::move(kind));
         gst_plugin_feature_list_free(features);
     }
     gst_plugin_list_free(plugins);
+    for (const std::string &kind : takenLater)
+        if (!takenAtStart.count(kind))
+            kept.laterTypes.push_back(QByteArray::fromStdString(kind));
     // GStreamer reads the user's own plugins too, from a folder that may come later.
     folders.push_back(QByteArray(g_get_user_data_dir()) + "/gstreamer-1.0/plugins");
     writePluginSet(kept, folders, readAt);
@@ -286,25 +287,94 @@ bool startGStreamer()
         if (makeSet)
             keepPluginSet(std::move(folders), readAt);
         steerRanks();
+        confirmPluginSet();
     });
     return started;
 }
 
+namespace {
+
+std::atomic<bool> laterRead{false};
+std::atomic<bool> lookingAhead{false};
+
+// Files a plugin of the start takes, though only the plugins read later
+// decode their sound: ASF, whose WMA only libav decodes.
+const char *const ContainersOfLaterSound[] = {"video/x-ms-asf"};
+
+// The file name endings of what only the plugins read later play, as the
+// type finders of those kinds name them (read from the registry: no type
+// finder runs, no plugin is loaded).
+const std::set<QByteArray> &laterEndings()
+{
+    static const std::set<QByteArray> endings = [] {
+        std::set<QByteArray> kinds(laterMediaTypes().begin(), laterMediaTypes().end());
+        kinds.insert(std::begin(ContainersOfLaterSound), std::end(ContainersOfLaterSound));
+        std::set<QByteArray> found;
+        GList *finders = gst_type_find_factory_get_list();
+        for (GList *l = finders; l; l = l->next) {
+            auto *finder = GST_TYPE_FIND_FACTORY(l->data);
+            GstCaps *caps = gst_type_find_factory_get_caps(finder);
+            bool later = false;
+            for (guint i = 0; caps && i < gst_caps_get_size(caps); ++i)
+                later = later || kinds.count(gst_structure_get_name(gst_caps_get_structure(caps, i)));
+            const gchar *const *extensions = gst_type_find_factory_get_extensions(finder);
+            for (; later && extensions && *extensions; ++extensions)
+                found.insert(QByteArray(*extensions).toLower());
+        }
+        gst_plugin_feature_list_free(finders);
+        return found;
+    }();
+    return endings;
+}
+
+// Whether a song's name ends as a kind of file only the plugins read later play.
+bool wantsLaterPlugins(const QByteArray &path)
+{
+    const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
+    const qsizetype dot = name.lastIndexOf('.');
+    return dot > 0 && laterEndings().count(name.mid(dot + 1).toLower()) > 0;
+}
+
+} // namespace
+
 bool loadLaterPlugins()
 {
     static std::mutex lock;
-    static bool loaded = false;
     const QByteArray folder = laterPluginFolder();
     if (folder.isEmpty() || !startGStreamer())
         return false;
     std::lock_guard guard(lock);
-    if (!loaded) {
+    if (!laterRead) {
         qCInfo(lcEngine) << "reading the plugins left out of the start";
+        // Read here, not by GStreamer's scanner in a process of its own: the
+        // song that wants it loads it here next anyway (70 ms for libav).
+        const gboolean fork = gst_registry_fork_is_enabled();
+        gst_registry_fork_set_enabled(FALSE);
         gst_registry_scan_path(gst_registry_get(), folder.constData());
+        gst_registry_fork_set_enabled(fork);
         pruneRegistry(laterTypeNames());
-        loaded = true;
+        laterRead = true;
     }
     return true;
+}
+
+void readPluginsWantedBy(const QByteArray &path)
+{
+    if (laterRead || laterPluginFolder().isEmpty() || !startGStreamer())
+        return;
+    if (wantsLaterPlugins(path))
+        loadLaterPlugins();
+}
+
+void readPluginsWantedAhead(const QByteArray &path)
+{
+    if (laterRead || path.isEmpty() || laterPluginFolder().isEmpty() || lookingAhead.exchange(true))
+        return;
+    // Reading libav's plugin takes a fifth of a second: not on the caller's thread.
+    std::thread([path] {
+        readPluginsWantedBy(path);
+        lookingAhead = false;
+    }).detach();
 }
 
 void warmUpGStreamer()

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class QByteArray;
 class QObject;
 typedef struct _GstElement GstElement;
 
@@ -21,6 +22,13 @@ bool startGStreamer();
 // registry when a song wants what they hold: true when they are there now,
 // read by this call or an earlier one. False when none were left out.
 bool loadLaterPlugins();
+// Reads them before a song that wants them is opened, so that it plays as
+// any other, read ahead or not: its name tells whether it does, by the
+// endings the type finders give what only they play (a WMA, say). Waits
+// while they are read; returns at once when they are not wanted.
+void readPluginsWantedBy(const QByteArray &path);
+// The same for a song that is to follow, on a thread of its own: returns at once.
+void readPluginsWantedAhead(const QByteArray &path);
 
 // Starts it on a thread of its own, so that the first play need not wait for
 // it (on the first start after an install it rebuilds its plugin registry).

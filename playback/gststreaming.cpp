@@ -35,6 +35,7 @@ void GstSongPipeline::readNextAhead()
     if (!next)
         return;
     QString reason;
+    readPluginsWantedBy(next->path); // mostly read already, as the sequence was told
     SongRecord record{SongFile::open(next->path, &reason), *next, {}, 0, 0};
     if (record.file.isOpen() && m_reader)
         record.facts = m_reader->read(record.file.fd(), *next);

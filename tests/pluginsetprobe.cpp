@@ -1,14 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Starts GStreamer as the player does and prints which plugin set it used,
-// whether a program started from here would see it, and every feature kept;
-// then again, once the plugins read in only when wanted are read.
+// Starts GStreamer as the player does and prints which plugin set it used
+// and every feature kept; then again, once the plugins read in only when
+// wanted are read. Or, as asked:
+//   play FILE...      plays them in a row, capturing the sound, and prints
+//                     what it heard and what the engine logged
+//   launch FILE       starts a program as the player does, which writes the
+//                     environment it sees to FILE
 #include "playback/gstengine.h"
 #include "playback/gstpluginset.h"
 #include "playback/gststartup.h"
 #include "playback/songsequence.h"
+#include "ui/programlauncher.h"
 
 #include <QCoreApplication>
-#include <QTimer>
+#include <QLoggingCategory>
 
 #include <gst/gst.h>
 
@@ -18,28 +23,37 @@
 
 namespace {
 
-// play FILE...: plays them in a row, silently, and prints what it heard.
+void printLog(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    std::printf("log %s\n", qPrintable(message));
+}
+
 int play(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    GstEngine engine(GstEngine::Output::Silent);
+    // What the engine says of a song that finds no decoder.
+    QLoggingCategory::setFilterRules(QStringLiteral("musicplayer.engine.info=true"));
+    qInstallMessageHandler(printLog);
+    GstEngine engine(GstEngine::Output::Capture);
     SongSequence rest;
     for (int i = 3; i < argc; ++i)
         rest.append(UpcomingSong{argv[i], i - 2, -1, nextSequenceSerial()});
+    auto samples = [&engine] { return qint64(engine.captured().size() / 2); };
     // As the player does: what follows is told again as each song starts.
     QObject::connect(&engine, &GstEngine::nextStarted, [&](const UpcomingSong &song) {
-        std::printf("next %s\n", song.path.constData());
+        std::printf("next %s at %lld\n", song.path.constData(), samples());
         while (!rest.isEmpty() && !rest.takeFirst().sameSong(song)) {
         }
         engine.setSequence(rest);
     });
+    QObject::connect(&engine, &GstEngine::playing, [] { std::printf("playing\n"); });
     QObject::connect(&engine, &GstEngine::heard, [&] { std::printf("heard %s\n", engine.file().constData()); });
     QObject::connect(&engine, &GstEngine::error, [&](const QString &message) {
         std::printf("error %s\n", qPrintable(message));
         app.quit();
     });
     QObject::connect(&engine, &GstEngine::endOfStream, [&] {
-        std::printf("end\n");
+        std::printf("end %lld at %d\n", samples(), engine.capturedRate());
         app.quit();
     });
     engine.setFile(argv[2]);
@@ -48,19 +62,33 @@ int play(int argc, char **argv)
     return app.exec();
 }
 
+int launch(const char *file)
+{
+    const QString script = QStringLiteral("env > \"$0.part\" && mv \"$0.part\" \"$0\"");
+    return launchProgram(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script, QString::fromLocal8Bit(file)}) ? 0 : 1;
+}
+
+const char *useName(PluginSetUse use)
+{
+    return use == PluginSetUse::Own ? "own" : use == PluginSetUse::ToBeWritten ? "written" : "none";
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    keepUsersEnvironment();
     choosePluginSet();
     if (argc > 2 && qstrcmp(argv[1], "play") == 0)
         return play(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "launch") == 0) {
+        std::printf("use %s\n", useName(pluginSetUse()));
+        return launch(argv[2]);
+    }
     const PluginSetUse use = pluginSetUse();
     if (!startGStreamer())
         return 1;
-    std::printf("use %s\n", use == PluginSetUse::Own ? "own" : use == PluginSetUse::ToBeWritten ? "written" : "none");
-    std::printf("children see the set %s\n",
-                environmentForChildren().contains(QStringLiteral("GST_PLUGIN_SYSTEM_PATH_1_0")) ? "yes" : "no");
+    std::printf("use %s\n", useName(use));
     auto print = [](const char *label) {
         auto any = [](GstPluginFeature *, gpointer) -> gboolean { return TRUE; };
         std::set<std::string> features;
