@@ -2,12 +2,12 @@
 #include "playback/gstpluginset.h"
 
 #include "playback/gststartup.h"
+#include "playback/ownfile.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QSysInfo>
 
@@ -20,6 +20,7 @@
 #include <set>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,10 +51,29 @@ qint64 nanoseconds(const timespec &t)
     return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
+// A real folder: a link to one is not the set's.
 bool isFolder(const QByteArray &path)
 {
     struct stat st;
-    return ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Every link of the set still leads to a plugin file: one that points
+// nowhere makes the set be made again, not trusted.
+bool linksHold(const QByteArray &set)
+{
+    DIR *dir = ::opendir(set.constData());
+    if (!dir)
+        return false;
+    bool hold = true;
+    while (const dirent *entry = hold ? ::readdir(dir) : nullptr) {
+        if (entry->d_name[0] == '.')
+            continue;
+        struct stat st;
+        hold = ::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
+    }
+    ::closedir(dir);
+    return hold;
 }
 
 QByteArray fileName(const QByteArray &path)
@@ -145,10 +165,14 @@ struct StampText
 
 std::optional<StampText> readStamp(const QByteArray &path)
 {
-    QFile stamp(QFile::decodeName(path));
-    if (!stamp.open(QIODevice::ReadOnly))
+    // A FIFO, a device or a link in its place is never opened through.
+    const OwnFile stamp = OwnFile::open(QFile::decodeName(path), O_RDONLY, LongestStamp);
+    QByteArray bytes;
+    if (stamp.found() == OwnFile::Found::Refused)
+        qCWarning(lcEngine).noquote() << "the plugin set's stamp is left alone:" << stamp.problem();
+    if (!stamp.isOpen() || !stamp.readAll(&bytes))
         return std::nullopt;
-    const QList<QByteArray> lines = stamp.read(LongestStamp).split('\n');
+    const QList<QByteArray> lines = bytes.split('\n');
     if (lines.size() < 4 || lines[0] != StampHeader || !lines[1].startsWith("set\t")
         || !lines[2].startsWith("names\t") || !lines[3].startsWith("files\t"))
         return std::nullopt;
@@ -179,14 +203,13 @@ std::vector<Stamp> stampsIn(const QByteArray &cache)
     std::vector<Stamp> stamps;
     const QDir dir(QFile::decodeName(cache));
     for (const QFileInfo &info : dir.entryInfoList({QStringLiteral("set-*")}, QDir::Files | QDir::Hidden)) {
-        QFile file(info.filePath());
-        const QList<QByteArray> lines = file.open(QIODevice::ReadOnly) ? file.read(4096).split('\n') : QList<QByteArray>();
-        if (lines.size() < 2 || lines[0] != StampHeader || !lines[1].startsWith("set\t")) {
-            QFile::remove(info.filePath());
+        const std::optional<StampText> stamp = readStamp(QFile::encodeName(info.filePath()));
+        if (!stamp) {
+            if (!info.isSymLink())
+                QFile::remove(info.filePath()); // a stamp of another version, or torn
             continue;
         }
-        stamps.push_back({QFile::encodeName(info.filePath()), lines[1].mid(4),
-                          info.lastModified().toMSecsSinceEpoch()});
+        stamps.push_back({QFile::encodeName(info.filePath()), stamp->set, info.lastModified().toMSecsSinceEpoch()});
     }
     std::sort(stamps.begin(), stamps.end(), [](const Stamp &a, const Stamp &b) { return a.writtenAt > b.writtenAt; });
     return stamps;
@@ -210,8 +233,18 @@ void removeOldSets(const QByteArray &cache, const QByteArray &ours)
         const QString set = name.section(QLatin1Char('.'), 0, 0);
         if (kept.count(set))
             continue;
-        QFileInfo(dir.filePath(name)).isDir() ? QDir(dir.filePath(name)).removeRecursively()
-                                              : QFile::remove(dir.filePath(name));
+        // Only what a set is made of goes; a link or anything else put here is
+        // left alone, never removed through.
+        struct stat st;
+        const QByteArray path = QFile::encodeName(dir.filePath(name));
+        if (::lstat(path.constData(), &st) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode))
+            QDir(dir.filePath(name)).removeRecursively();
+        else if (S_ISREG(st.st_mode))
+            QFile::remove(dir.filePath(name));
+        else
+            qCWarning(lcEngine) << "left alone in the plugin sets' folder:" << path;
     }
 }
 
@@ -279,7 +312,8 @@ QByteArray laterFolderOf(const QByteArray &set)
 FreshSet freshSet(const QByteArray &cache, const QByteArray &machine)
 {
     std::optional<StampText> stamp = readStamp(stampOf(cache, machine));
-    if (!stamp || !isFolder(cache + '/' + stamp->set) || pluginNamesDigest(stamp->folders) != stamp->names)
+    if (!stamp || !isFolder(cache + '/' + stamp->set) || pluginNamesDigest(stamp->folders) != stamp->names
+        || !linksHold(cache + '/' + stamp->set))
         return {};
     return {cache + '/' + stamp->set, std::move(stamp->laterTypes)};
 }
@@ -302,8 +336,13 @@ QByteArray writeSet(const QByteArray &cache, const QByteArray &machine, const Pl
     if (changed || pluginFolders.empty())
         return {};
     const QByteArray listed = pluginNamesDigest(pluginFolders);
-    if (!QDir().mkpath(QFile::decodeName(cache)))
+    // The sets' folder is a real one, or no set is made.
+    const OwnFile folder = OwnFile::folder(QFile::decodeName(cache), true);
+    if (!folder.isOpen()) {
+        if (folder.found() == OwnFile::Found::Refused)
+            qCWarning(lcEngine).noquote() << "no plugin set is made:" << folder.problem();
         return {};
+    }
     QByteArray set = cache + "/plugins-XXXXXX";
     if (!::mkdtemp(set.data())) {
         qCWarning(lcEngine) << "the plugin set could not be made:" << std::strerror(errno);
@@ -320,8 +359,10 @@ QByteArray writeSet(const QByteArray &cache, const QByteArray &machine, const Pl
     const bool linked = linkPlugins(set, files.atStart, names)
         && (files.later.empty() || (QDir().mkdir(QFile::decodeName(later)) && linkPlugins(later, files.later, names)));
     const QByteArray stampPath = stampOf(cache, machine);
-    QSaveFile stamp(QFile::decodeName(stampPath));
-    if (!linked || !stamp.open(QIODevice::WriteOnly) || stamp.write(text) != text.size() || !stamp.commit()) {
+    QString refused;
+    if (!linked || !OwnFile::replace(folder.fd(), fileName(stampPath), text, &refused)) {
+        if (!refused.isEmpty())
+            qCWarning(lcEngine).noquote() << "the plugin set's stamp is left alone:" << refused;
         QDir(QFile::decodeName(set)).removeRecursively();
         QDir(QFile::decodeName(later)).removeRecursively();
         return {};

@@ -360,6 +360,54 @@ private slots:
         QCOMPARE(QDir(QFile::decodeName(m_cache)).entryList({QStringLiteral("set-*")}).size(), pluginset::MachinesKept);
     }
 
+    // What is planted where the sets live is left alone: never written or
+    // removed through, and a set is made only where it belongs.
+    void whatIsPlantedIsLeftAlone_data()
+    {
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<QString>("kind");
+        for (const QString &kind : PlantedFile::kinds()) {
+            QTest::newRow(qPrintable(QStringLiteral("the stamp: ") + kind)) << QStringLiteral("stamp") << kind;
+            // A real folder is what the sets' folder must be, and one named
+            // as a set is an old set of the player's own.
+            if (kind == QLatin1String("folder"))
+                continue;
+            QTest::newRow(qPrintable(QStringLiteral("an old set: ") + kind)) << QStringLiteral("old set") << kind;
+            QTest::newRow(qPrintable(QStringLiteral("the sets' folder: ") + kind)) << QStringLiteral("folder") << kind;
+        }
+    }
+
+    void whatIsPlantedIsLeftAlone()
+    {
+        QFETCH(QString, place);
+        QFETCH(QString, kind);
+        const QString cache = QFile::decodeName(m_cache);
+        if (place != QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(cache));
+        const QString at = place == QLatin1String("stamp")
+            ? QFile::decodeName(m_cache + "/set-here-" + QSysInfo::buildCpuArchitecture().toLatin1())
+            : place == QLatin1String("old set") ? cache + QStringLiteral("/plugins-zzzzzz")
+                                                : cache;
+        const PlantedFile planted(kind, at, m_dir.path() + QStringLiteral("/user-") + QString::number(qHash(at)));
+        QVERIFY(planted.made);
+        const QByteArray set = writeSet();
+        QCOMPARE(set.isEmpty(), place != QLatin1String("old set"));
+        QCOMPARE(freshSet(), set);
+        QCOMPARE(planted.changed(), QString());
+    }
+
+    // A set whose links no longer lead to its plugins is made again.
+    void aLinkThatPointsNowhereIsNotTrusted()
+    {
+        const QByteArray set = writeSet();
+        QVERIFY(!set.isEmpty());
+        QCOMPARE(freshSet(), set);
+        const QByteArray link = set + "/libgsta.so";
+        QVERIFY(::unlink(link.constData()) == 0);
+        QVERIFY(::symlink(bytes(m_dir.path() + QStringLiteral("/gone.so")).constData(), link.constData()) == 0);
+        QCOMPARE(freshSet(), QByteArray());
+    }
+
     // GStreamer would take two files of one name for one plugin: the first stays.
     void oneLinkForOneName()
     {
