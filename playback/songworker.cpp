@@ -152,6 +152,9 @@ bool SongWorker::start()
         m_failedStarts = 0;
         return true;
     }
+    // A program that is not there, or cannot run, will not later either.
+    if (error != 0)
+        m_failedStarts = MaxFailedStarts - 1;
     if (++m_failedStarts == MaxFailedStarts)
         qCWarning(lcSongWorker) << "the song worker does not start: songs play without their tags and measures";
     return false;

@@ -13,8 +13,9 @@
 // One song worker process (musicplayer-songworker) and the player's side of
 // its socket: started at the first request, started again after it dies.
 // A request that it does not answer within its bound, or that it dies on,
-// is the song's fault: the worker is killed and the request Failed. One that
-// cannot start three times in a row is gone for the run. Safe from any
+// is the song's fault: the worker is killed and the request Failed. A
+// program that cannot be run, or one that does not answer its first
+// message three times in a row, is gone for the run. Safe from any
 // thread; one request at a time, the others wait their turn.
 class SongWorker
 {
