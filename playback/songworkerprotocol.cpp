@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "playback/songworkerprotocol.h"
 
-#include <QDataStream>
-#include <QIODevice>
 #include <QtEndian>
 
 #include <algorithm>
@@ -96,19 +94,82 @@ ReceiveResult receiveAll(int socket, char *data, qsizetype size, int *fd,
     return ReceiveResult::Received;
 }
 
-QDataStream &operator<<(QDataStream &out, const std::optional<double> &value)
+// The tags' fields in order: texts and bytes as a u32 length and that many
+// bytes (texts in UTF-8), numbers little-endian, an optional as a byte
+// (0 or 1) and then its value when it has one, the problems as a count and
+// the texts. A length is checked against what is left before anything is made.
+class FieldWriter
 {
-    return out << bool(value) << value.value_or(0.0);
-}
+public:
+    void bytes(const QByteArray &value)
+    {
+        number<quint32>(quint32(value.size()));
+        m_out += value;
+    }
+    void text(const QString &value) { bytes(value.toUtf8()); }
+    template<typename T>
+    void number(T value)
+    {
+        char raw[sizeof(T)];
+        qToLittleEndian<T>(value, raw);
+        m_out.append(raw, qsizetype(sizeof raw));
+    }
+    void optional(const std::optional<double> &value)
+    {
+        number<quint8>(value ? 1 : 0);
+        if (value)
+            number<double>(*value);
+    }
+    QByteArray result() const { return m_out; }
 
-QDataStream &operator>>(QDataStream &in, std::optional<double> &value)
+private:
+    QByteArray m_out;
+};
+
+class FieldReader
 {
-    bool has = false;
-    double v = 0;
-    in >> has >> v;
-    value = has ? std::optional(v) : std::nullopt;
-    return in;
-}
+public:
+    explicit FieldReader(const QByteArray &in) : m_in(in) {}
+    bool ok() const { return m_ok; }
+    bool atEnd() const { return m_at == m_in.size(); }
+
+    template<typename T>
+    T number()
+    {
+        if (!take(sizeof(T)))
+            return T{};
+        return qFromLittleEndian<T>(m_in.constData() + m_at - qsizetype(sizeof(T)));
+    }
+    QByteArray bytes()
+    {
+        const quint32 length = number<quint32>();
+        if (!take(length))
+            return {};
+        return m_in.mid(m_at - qsizetype(length), qsizetype(length));
+    }
+    QString text() { return QString::fromUtf8(bytes()); }
+    std::optional<double> optional()
+    {
+        const quint8 has = number<quint8>();
+        if (has > 1)
+            m_ok = false;
+        return has == 1 ? std::optional(number<double>()) : std::nullopt;
+    }
+
+private:
+    bool take(quint64 size)
+    {
+        if (!m_ok || size > quint64(m_in.size() - m_at)) {
+            m_ok = false;
+            return false;
+        }
+        m_at += qsizetype(size);
+        return true;
+    }
+    const QByteArray &m_in;
+    qsizetype m_at = 0;
+    bool m_ok = true;
+};
 
 } // namespace
 
@@ -171,26 +232,39 @@ ReceiveResult receiveSongMessage(int socket, quint32 maxBody, SongMessage *messa
 
 QByteArray encodeTags(const SongTags &tags)
 {
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_6_4);
-    out << tags.title << tags.artist << tags.album << tags.albumArtist << qint32(tags.trackNumber)
-        << qint64(tags.lengthMs) << tags.picture << tags.pictureMimeType << tags.gains.trackGain
-        << tags.gains.trackPeak << tags.gains.albumGain << tags.gains.albumPeak << tags.problems;
-    return bytes;
+    FieldWriter out;
+    for (const QString *text : {&tags.title, &tags.artist, &tags.album, &tags.albumArtist})
+        out.text(*text);
+    out.number<qint32>(tags.trackNumber);
+    out.number<qint64>(tags.lengthMs);
+    out.bytes(tags.picture);
+    out.text(tags.pictureMimeType);
+    for (const std::optional<double> *gain :
+         {&tags.gains.trackGain, &tags.gains.trackPeak, &tags.gains.albumGain, &tags.gains.albumPeak})
+        out.optional(*gain);
+    out.number<quint32>(quint32(tags.problems.size()));
+    for (const QString &problem : tags.problems)
+        out.text(problem);
+    return out.result();
 }
 
 std::optional<SongTags> decodeTags(const QByteArray &bytes)
 {
-    QDataStream in(bytes);
-    in.setVersion(QDataStream::Qt_6_4);
+    FieldReader in(bytes);
     SongTags tags;
-    qint32 track = 0;
-    qint64 length = -1;
-    in >> tags.title >> tags.artist >> tags.album >> tags.albumArtist >> track >> length >> tags.picture
-        >> tags.pictureMimeType >> tags.gains.trackGain >> tags.gains.trackPeak >> tags.gains.albumGain
-        >> tags.gains.albumPeak >> tags.problems;
-    if (in.status() != QDataStream::Ok || !in.atEnd())
+    for (QString *text : {&tags.title, &tags.artist, &tags.album, &tags.albumArtist})
+        *text = in.text();
+    tags.trackNumber = in.number<qint32>();
+    tags.lengthMs = in.number<qint64>();
+    tags.picture = in.bytes();
+    tags.pictureMimeType = in.text();
+    for (std::optional<double> *gain :
+         {&tags.gains.trackGain, &tags.gains.trackPeak, &tags.gains.albumGain, &tags.gains.albumPeak})
+        *gain = in.optional();
+    const quint32 problems = in.number<quint32>();
+    for (quint32 i = 0; i < problems && in.ok(); ++i)
+        tags.problems << in.text();
+    if (!in.ok() || !in.atEnd())
         return std::nullopt;
     // What the reader lets out, and nothing else, whoever sent it.
     for (const std::optional<double> &gain : {tags.gains.trackGain, tags.gains.albumGain})
@@ -201,8 +275,6 @@ std::optional<SongTags> decodeTags(const QByteArray &bytes)
             return std::nullopt;
     if (tags.picture.size() > TagReadLimits().pictureBytes)
         return std::nullopt;
-    tags.trackNumber = track;
-    tags.lengthMs = length;
     return tags;
 }
 
