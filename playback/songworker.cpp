@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QStringList>
 
 #include <cerrno>
 #include <cstring>
@@ -30,15 +31,20 @@ const char *const ProgramName = "musicplayer-songworker";
 std::mutex programLock;
 QString chosenProgram;
 
-QString installedProgram()
+// Beside the running program (a build), then where an install beside it
+// keeps it (whatever its prefix), then where this build installs it.
+QStringList candidates()
 {
-    return QStringLiteral(MUSICPLAYER_INSTALL_LIBEXECDIR "/musicplayer/") + QLatin1String(ProgramName);
-}
-
-QString besideThisProgram()
-{
+    QStringList found;
     const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-    return self.isEmpty() ? QString() : QFileInfo(self).absolutePath() + QLatin1Char('/') + QLatin1String(ProgramName);
+    if (!self.isEmpty()) {
+        const QString folder = QFileInfo(self).absolutePath();
+        found << folder + QLatin1Char('/') + QLatin1String(ProgramName)
+              << folder + QStringLiteral("/../" MUSICPLAYER_INSTALL_LIBEXECDIR_NAME "/musicplayer/")
+                + QLatin1String(ProgramName);
+    }
+    found << QStringLiteral(MUSICPLAYER_INSTALL_LIBEXECDIR "/musicplayer/") + QLatin1String(ProgramName);
+    return found;
 }
 
 } // namespace
@@ -55,8 +61,13 @@ QString SongWorker::program()
 {
     std::lock_guard locked(programLock);
     if (chosenProgram.isEmpty()) {
-        const QString beside = besideThisProgram();
-        chosenProgram = !beside.isEmpty() && QFileInfo(beside).isExecutable() ? beside : installedProgram();
+        const QStringList places = candidates();
+        chosenProgram = places.last();
+        for (const QString &place : places)
+            if (QFileInfo(place).isExecutable()) {
+                chosenProgram = QFileInfo(place).absoluteFilePath();
+                break;
+            }
     }
     return chosenProgram;
 }
