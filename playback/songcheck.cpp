@@ -10,7 +10,9 @@ namespace {
 struct Check
 {
     qint64 maxBytes = 0;
+    qint64 maxReads = 0;
     std::atomic<qint64> read{0};
+    std::atomic<qint64> reads{0};
     std::atomic<bool> over{false};
     GstBus *bus = nullptr;
 };
@@ -21,7 +23,8 @@ GstPadProbeReturn countBytes(GstPad *, GstPadProbeInfo *info, gpointer self)
     GstBuffer *buffer = GST_PAD_PROBE_INFO_BUFFER(info);
     if (!buffer)
         return GST_PAD_PROBE_OK;
-    if (c->read.fetch_add(qint64(gst_buffer_get_size(buffer))) + qint64(gst_buffer_get_size(buffer)) <= c->maxBytes)
+    const qint64 size = qint64(gst_buffer_get_size(buffer));
+    if (c->read.fetch_add(size) + size <= c->maxBytes && c->reads.fetch_add(1) < c->maxReads)
         return GST_PAD_PROBE_OK;
     // Told once; the check is torn down from there, a few reads later at most.
     if (!c->over.exchange(true))
@@ -54,10 +57,11 @@ void onSample(GstElement *, GstBuffer *, GstPad *, gpointer self)
 
 } // namespace
 
-SongOutcome checkSong(const QByteArray &uri, qint64 maxBytes, bool *missingPlugin)
+SongOutcome checkSong(const QByteArray &uri, qint64 maxBytes, qint64 maxReads, bool *missingPlugin)
 {
     Check check;
     check.maxBytes = maxBytes;
+    check.maxReads = maxReads;
     GstElement *pipeline = gst_pipeline_new(nullptr);
     GstElement *decode = gst_element_factory_make("uridecodebin", nullptr);
     GstElement *sink = gst_element_factory_make("fakesink", nullptr);

@@ -3,6 +3,7 @@
 
 #include "playback/songfile.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -48,16 +49,21 @@ void SongChecker::checkAhead(const QList<QByteArray> &paths)
     m_wake.notify_all();
 }
 
-SongVerdict SongChecker::verdict(int fd, const QByteArray &path, std::chrono::milliseconds wait)
+SongVerdict SongChecker::verdict(int fd, const QByteArray &path, std::chrono::milliseconds wait,
+                                 std::chrono::milliseconds tagsWait)
 {
+    const auto start = std::chrono::steady_clock::now();
     const FileKey file = fileKey(fd, path);
     if (!file.isValid())
         return {};
     const QByteArray key = keyOf(file);
     std::unique_lock locked(m_lock);
-    const auto found = m_verdicts.constFind(key);
-    if ((found != m_verdicts.cend() && found->known()) || wait.count() <= 0 || m_worker.isGone())
-        return found != m_verdicts.cend() ? *found : SongVerdict{};
+    auto current = [&] {
+        const auto v = m_verdicts.constFind(key);
+        return v != m_verdicts.cend() ? *v : SongVerdict{};
+    };
+    if (current().known() || (wait.count() <= 0 && tagsWait.count() <= 0) || m_worker.isGone())
+        return current();
     const bool asked = m_underway == key || std::any_of(m_jobs.begin(), m_jobs.end(), [&](const Job &job) {
                            return job.fd >= 0 && job.path == path;
                        });
@@ -68,12 +74,12 @@ SongVerdict SongChecker::verdict(int fd, const QByteArray &path, std::chrono::mi
             m_wake.notify_all();
         }
     }
-    m_found.wait_for(locked, wait, [&] {
-        const auto v = m_verdicts.constFind(key);
-        return (v != m_verdicts.cend() && v->known()) || m_worker.isGone();
+    m_found.wait_until(locked, start + wait, [&] { return current().known() || m_worker.isGone(); });
+    m_found.wait_until(locked, start + std::max(wait, tagsWait), [&] {
+        const SongVerdict v = current();
+        return v.known() || v.tags || m_worker.isGone();
     });
-    const auto now = m_verdicts.constFind(key);
-    return now != m_verdicts.cend() ? *now : SongVerdict{};
+    return current();
 }
 
 bool SongChecker::isUnreadable(const FileKey &key) const

@@ -44,8 +44,10 @@ public:
     // asked before and is not underway.
     void checkAhead(const QList<QByteArray> &paths);
     // What is known of the open file fd named path, waiting up to wait for
-    // it: asked at once, before the songs ahead, when it is not known.
-    SongVerdict verdict(int fd, const QByteArray &path, std::chrono::milliseconds wait);
+    // it: asked at once, before the songs ahead, when it is not known. With
+    // tagsWait, it waits that long for the tags alone once wait has passed.
+    SongVerdict verdict(int fd, const QByteArray &path, std::chrono::milliseconds wait,
+                        std::chrono::milliseconds tagsWait = {});
     // Whether path, as key has it, was found unreadable; and so marks it.
     bool isUnreadable(const FileKey &key) const;
     void markUnreadable(const FileKey &key);

@@ -39,7 +39,8 @@ SongFacts SongFactsReader::read(int fd, const UpcomingSong &song) const
     // An opening waits a little for the check, on the main thread; a song
     // read ahead was checked while the one before played.
     const bool opening = QThread::currentThread() == thread();
-    const SongVerdict verdict = m_checker->verdict(fd, song.path, opening ? OpeningWait : ReadAheadWait);
+    const SongVerdict verdict = opening ? m_checker->verdict(fd, song.path, OpeningWait, OpeningTagsWait)
+                                        : m_checker->verdict(fd, song.path, ReadAheadWait);
     SongFacts facts;
     if (verdict.unreadable) {
         facts.refusal = cannotBeRead();

@@ -45,9 +45,13 @@ public:
     const LoudnessSettings &settings() const { return m_settings; }
     const SongChecker &checker() const { return *m_checker; }
 
-    // How long an opening waits for a song's check, and a song read ahead
-    // for one it should have had already; after that it plays unchecked.
-    static constexpr std::chrono::milliseconds OpeningWait{300};
+    // How long an opening waits for a song's check (on the main thread: a
+    // check costs 3 ms of a worker that runs, 50 ms of one started for it),
+    // then for its tags alone (they hold its gain), and a song read ahead
+    // for what it should have had already; after that it plays unchecked,
+    // and without tags when they are not there either.
+    static constexpr std::chrono::milliseconds OpeningWait{60};
+    static constexpr std::chrono::milliseconds OpeningTagsWait{200};
     static constexpr std::chrono::milliseconds ReadAheadWait{100};
 
 signals:

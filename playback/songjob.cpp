@@ -28,10 +28,10 @@ QByteArray answerSongRequest(SongRequest kind, int fd, const SongJobLimits &limi
         if (!startGStreamer())
             return QByteArray(1, char(SongOutcome::Refused));
         bool missingPlugin = false;
-        SongOutcome outcome = checkSong(uriOfDescriptor(fd), limits.checkBytes, &missingPlugin);
+        SongOutcome outcome = checkSong(uriOfDescriptor(fd), limits.checkBytes, limits.checkReads, &missingPlugin);
         // Its decoder may be among the plugins left out of the start.
         if (outcome == SongOutcome::Refused && missingPlugin && loadLaterPlugins())
-            outcome = checkSong(uriOfDescriptor(fd), limits.checkBytes);
+            outcome = checkSong(uriOfDescriptor(fd), limits.checkBytes, limits.checkReads);
         return QByteArray(1, char(outcome));
     }
     case SongRequest::Measure: {

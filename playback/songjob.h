@@ -12,6 +12,7 @@ struct SongJobLimits
 {
     TagReadLimits tags;                // Tags: TagLib's reads
     qint64 checkBytes = 48 << 20;      // Check: read before the first sample (a 16 MB cover, and a long tag)
+    qint64 checkReads = 100000;        // and the reads of it
 };
 
 // The song worker's answer to one request about the song open as fd: the
