@@ -144,6 +144,9 @@ def record(args):
     program = os.path.join(work, 'app', 'musicplayer')
     os.makedirs(os.path.dirname(program))
     shutil.copy(os.path.join(build, 'musicplayer'), program)
+    # Its song worker, found beside it.
+    if os.path.exists(os.path.join(build, 'musicplayer-songworker')):
+        shutil.copy(os.path.join(build, 'musicplayer-songworker'), os.path.dirname(program))
     with open(os.path.join(work, 'app', 'songs.ini'), 'wb') as playlist:
         for song in args.songs:
             playlist.write(os.fsencode(os.path.abspath(song)) + b'\r\n')

@@ -12,6 +12,7 @@
 //                         usually costs), in percent of one core
 //   cpu_playing_measured  the MP3 playing at its measured gain
 #include "playback/gstengine.h"
+#include "playback/loudnessmeasure.h"
 #include "playback/loudnessmeter.h"
 #include "playback/mediaplayer.h"
 #include "playback/songfile.h"

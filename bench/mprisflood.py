@@ -105,6 +105,10 @@ def main():
     program = os.path.join(work, 'app', 'musicplayer')
     os.makedirs(os.path.dirname(program))
     shutil.copy(os.path.join(os.path.abspath(args.build), 'musicplayer'), program)
+    # Its song worker, found beside it.
+    worker = os.path.join(os.path.abspath(args.build), 'musicplayer-songworker')
+    if os.path.exists(worker):
+        shutil.copy(worker, os.path.dirname(program))
     with open(os.path.join(work, 'app', 'songs.ini'), 'wb') as playlist:
         for i in range(12):
             song = os.path.join(work, 'song%02d.wav' % i)

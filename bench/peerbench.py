@@ -22,8 +22,10 @@ of the rounds for each figure, as "player figure: value unit":
   exec_to_stream    (Audacious, started with -p SONG) exec to its stream
   rss, pss          resident and proportional memory 2 s into the MP3
                     (/proc/PID/smaps_rollup)
+  worker_rss, worker_pss  the same of its song workers together (workers: how many)
   wakeups           voluntary context switches a second, all threads, over
                     the 5 s after that
+  cpu_playing       % of a core over those 5 s, the player and its workers
 
 Needs pulseaudio, pulseaudio-utils, gstreamer1.0-pulseaudio, xdotool and
 dbus; Audacious is measured when `audacious` is on PATH.
@@ -93,12 +95,39 @@ class StreamWatch:
         self.proc.wait()
 
 
+def children(pid):
+    found = []
+    for listed in glob.glob('/proc/%d/task/*/children' % pid):
+        try:
+            with open(listed) as f:
+                found += [int(c) for c in f.read().split()]
+        except OSError:
+            pass
+    return found
+
+
+def cpu_seconds(pid):
+    try:
+        with open('/proc/%d/stat' % pid) as f:
+            fields = f.read().rsplit(')', 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf('SC_CLK_TCK')
+    except OSError:
+        return 0.0
+
+
 def playing_costs(pid, figures):
     time.sleep(2.0)
     figures.update(memory(pid))
+    # The player's song workers, when it has them.
+    workers = children(pid)
+    for name in ('rss', 'pss'):
+        figures['worker_' + name] = sum(memory(w).get(name, 0) for w in workers)
+    figures['workers'] = len(workers)
     before = switches(pid)
+    cpu_before = cpu_seconds(pid) + sum(cpu_seconds(w) for w in workers)
     time.sleep(5.0)
     figures['wakeups'] = (switches(pid) - before) / 5.0
+    figures['cpu_playing'] = (cpu_seconds(pid) + sum(cpu_seconds(w) for w in workers) - cpu_before) / 5.0 * 100
 
 
 def window_of(pid, name, timeout=10):
@@ -225,6 +254,9 @@ def main():
     program = os.path.join(work, 'app', 'musicplayer')
     os.makedirs(os.path.dirname(program))
     shutil.copy(os.path.join(build, 'musicplayer'), program)
+    worker = os.path.join(build, 'musicplayer-songworker')
+    if os.path.exists(worker):
+        shutil.copy(worker, os.path.dirname(program))
     song = args.song
     if not song:
         song = os.path.join(work, 'tone36.mp3')
@@ -263,9 +295,11 @@ def main():
         if wm:
             wm.terminate()
         shutil.rmtree(work, ignore_errors=True)
-    units = {'rss': 'MiB', 'pss': 'MiB', 'wakeups': '/s'}
+    units = {'rss': 'MiB', 'pss': 'MiB', 'worker_rss': 'MiB', 'worker_pss': 'MiB', 'workers': '', 'wakeups': '/s',
+             'cpu_playing': '%'}
     for who, figures in results.items():
-        for name in ('map', 'quiet', 'first_sound', 'first_sound_cold', 'exec_to_stream', 'rss', 'pss', 'wakeups'):
+        for name in ('map', 'quiet', 'first_sound', 'first_sound_cold', 'exec_to_stream', 'rss', 'pss', 'worker_rss',
+                     'worker_pss', 'workers', 'wakeups', 'cpu_playing'):
             if name in figures:
                 print('%s %s: %.1f %s' % (who, name, statistics.median(figures[name]), units.get(name, 'ms')))
 

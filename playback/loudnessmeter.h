@@ -2,6 +2,7 @@
 #pragma once
 
 #include "playback/loudness.h"
+#include "playback/songworker.h"
 
 #include <QByteArray>
 #include <QList>
@@ -15,24 +16,24 @@
 #include <thread>
 
 class LoudnessCache;
-
-// The EBU R128 integrated loudness and sample peak of the song GStreamer
-// opens as uri, decoded as fast as it goes on threads at the lowest
-// priority; as a gain to -18 LUFS. None when it cannot be decoded, holds
-// no sound, or cancel is set meanwhile.
-// missingPlugin, when given, says whether the decode wanted a plugin the registry lacks.
-std::optional<MeasuredGain> measureLoudness(const QByteArray &uri, const std::atomic<bool> &cancel,
-                                            bool *missingPlugin = nullptr);
+class SongChecker;
 
 // Measures the songs that have no measure in the cache and either no gain
 // tag (when untagged is set) or a gain tag without its peak, one at a time,
-// on a thread of its own at the lowest priority, and keeps what it finds in
-// the cache. That thread reads the cache first, as soon as the meter is made.
+// in a song worker of its own (measureLoudness, at the lowest priority
+// there), and keeps what it finds in the cache. Their tags are what checker
+// read; a song that crashes the worker or runs over MeasureBound is marked
+// unreadable there. Its thread reads the cache first, as soon as the meter
+// is made.
 class LoudnessMeter : public QObject
 {
     Q_OBJECT
 public:
-    explicit LoudnessMeter(std::shared_ptr<LoudnessCache> cache, bool untagged = true, QObject *parent = nullptr);
+    // A three-hour mix, decoded at the lowest priority on a busy machine.
+    static constexpr std::chrono::seconds MeasureBound{300};
+
+    LoudnessMeter(std::shared_ptr<LoudnessCache> cache, std::shared_ptr<SongChecker> checker, bool untagged = true,
+                  QObject *parent = nullptr);
     ~LoudnessMeter() override;
 
     // The songs to measure, the most wanted first; replaces what was asked
@@ -50,7 +51,9 @@ private:
     void measureOne(const QByteArray &path);
 
     std::shared_ptr<LoudnessCache> m_cache;
+    std::shared_ptr<SongChecker> m_checker;
     const bool m_untagged;
+    SongWorker m_worker;
     std::mutex m_lock;
     std::condition_variable m_wake;
     QList<QByteArray> m_wanted;

@@ -4,7 +4,11 @@
 #include "playback/gstengine.h"
 #include "playback/loudnesscache.h"
 #include "playback/loudnessmeter.h"
+#include "playback/songchecker.h"
+#include "playback/songfile.h"
 #include "playback/tagreader.h"
+
+#include <QThread>
 
 SongFactsReader::SongFactsReader(const LoudnessSettings &settings, QObject *parent) : QObject(parent), m_settings(settings)
 {
@@ -13,9 +17,10 @@ SongFactsReader::SongFactsReader(const LoudnessSettings &settings, QObject *pare
     const QString file =
         settings.cacheFolder.isEmpty() ? QString() : settings.cacheFolder + QStringLiteral("/loudness");
     m_cache = std::make_shared<LoudnessCache>(file);
+    m_checker = std::make_shared<SongChecker>();
     // Tagged songs without a peak are measured for it whether or not untagged ones are.
     if (settings.mode != LoudnessMode::Off) {
-        m_meter = std::make_unique<LoudnessMeter>(m_cache, settings.measureUntagged);
+        m_meter = std::make_unique<LoudnessMeter>(m_cache, m_checker, settings.measureUntagged);
         connect(m_meter.get(), &LoudnessMeter::measured, this, &SongFactsReader::measured);
     }
 }
@@ -31,9 +36,20 @@ void SongFactsReader::install(const std::shared_ptr<SongFactsReader> &loudness, 
 
 SongFacts SongFactsReader::read(int fd, const UpcomingSong &song) const
 {
-    // The decoder tells the length exactly: TagLib's is not asked.
-    const SongTags tags = TagReader(TagReader::Text | TagReader::Picture | TagReader::Gains).read(fd);
+    // An opening waits a little for the check, on the main thread; a song
+    // read ahead was checked while the one before played.
+    const bool opening = QThread::currentThread() == thread();
+    const SongVerdict verdict = opening ? m_checker->verdict(fd, song.path, OpeningWait, OpeningTagsWait)
+                                        : m_checker->verdict(fd, song.path, ReadAheadWait);
     SongFacts facts;
+    if (verdict.unreadable) {
+        facts.refusal = cannotBeRead();
+        return facts;
+    }
+    if (!verdict.checked)
+        qCDebug(lcLoudness) << song.path << "plays unchecked";
+    // The decoder tells the length exactly: TagLib's is not used.
+    const SongTags tags = verdict.tags.value_or(SongTags{});
     for (const auto &[key, value] : {std::pair{"title", tags.title}, std::pair{"artist", tags.artist},
                                      std::pair{"album", tags.album}, std::pair{"albumArtist", tags.albumArtist}})
         if (!value.isEmpty())
@@ -47,7 +63,8 @@ SongFacts SongFactsReader::read(int fd, const UpcomingSong &song) const
         return facts;
     std::optional<MeasuredGain> measured;
     const bool wanted = tags.gains.hasGain() ? tags.gains.lacksPeak() : m_settings.measureUntagged;
-    if (wanted && m_meter) {
+    // Untold tags may hold a gain: a measure is not taken for them (0 dB).
+    if (wanted && m_meter && verdict.tags) {
         // Loaded by the meter's thread: a song before that plays at its tags, or as it is.
         if (const FileKey key = fileKey(fd, song.path); key.isValid())
             measured = m_cache->find(key);
@@ -67,14 +84,18 @@ bool SongFactsReader::measuresLoaded() const
 
 void SongFactsReader::measureAhead(const SongSequence &upcoming, const QByteArray &playing)
 {
-    if (!m_meter)
-        return;
     QList<QByteArray> paths;
     for (qsizetype i = 0; i < upcoming.size() && paths.size() < 2; ++i)
         paths.append(upcoming.at(i).path);
     if (!playing.isEmpty() && !paths.contains(playing))
         paths.append(playing);
-    m_meter->measure(paths);
+    // The one named first: it is what Return plays.
+    QList<QByteArray> checked = paths;
+    if (!playing.isEmpty())
+        checked.move(checked.indexOf(playing), 0);
+    m_checker->checkAhead(checked);
+    if (m_meter)
+        m_meter->measure(paths);
 }
 
 void SongFactsReader::stopMeasuring()

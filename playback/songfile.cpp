@@ -38,11 +38,6 @@ QString notFound()
     return QCoreApplication::translate("SongFile", "The file was not found.");
 }
 
-QString unreadable()
-{
-    return QCoreApplication::translate("SongFile", "The file cannot be read.");
-}
-
 QString noDecoder()
 {
     return QCoreApplication::translate("SongFile", "No decoder for this audio format is installed.");
@@ -50,10 +45,15 @@ QString noDecoder()
 
 QString openFailure(int error)
 {
-    return error == ENOENT || error == ENOTDIR ? notFound() : unreadable();
+    return error == ENOENT || error == ENOTDIR ? notFound() : cannotBeRead();
 }
 
 } // namespace
+
+QString cannotBeRead()
+{
+    return QCoreApplication::translate("SongFile", "The file cannot be read.");
+}
 
 QString notAudio()
 {
@@ -131,7 +131,7 @@ QString describeFailure(const GError *err)
         case GST_RESOURCE_ERROR_OPEN_READ:
         case GST_RESOURCE_ERROR_READ:
         case GST_RESOURCE_ERROR_NOT_AUTHORIZED:
-            return unreadable();
+            return cannotBeRead();
         case GST_RESOURCE_ERROR_OPEN_WRITE:
         case GST_RESOURCE_ERROR_OPEN_READ_WRITE:
         case GST_RESOURCE_ERROR_BUSY:

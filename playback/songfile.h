@@ -41,3 +41,5 @@ QString describeFailure(const GError *err);
 
 // The words for a file that holds no sound the player can play.
 QString notAudio();
+// The words for a file that cannot be read, by the player or by its song worker.
+QString cannotBeRead();

@@ -26,6 +26,7 @@
 #include <taglib/wavpackfile.h>
 #include <taglib/xiphcomment.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <cmath>
@@ -73,6 +74,15 @@ public:
             got += n;
         }
         block.resize(static_cast<unsigned int>(got));
+        if (m_id3Body >= 0 && m_pos == m_id3Body)
+            boundId3Frames(block);
+        m_id3Body = -1;
+        // TagLib reads an ID3v2 tag's header, then the rest of the tag in one.
+        if (got == 10 && block.startsWith("ID3") && quint8(block[3]) >= 2 && quint8(block[3]) <= 4) {
+            m_id3Body = m_pos + got;
+            m_id3Version = quint8(block[3]);
+            m_id3Extended = (quint8(block[5]) & 0x40) != 0;
+        }
         m_pos += got;
         m_total += got;
         return block;
@@ -98,6 +108,42 @@ public:
     bool cutShort() const { return m_cutShort; }
 
 private:
+    static quint32 synchsafe(const char *p)
+    {
+        return quint32(quint8(p[0]) & 0x7f) << 21 | quint32(quint8(p[1]) & 0x7f) << 14
+            | quint32(quint8(p[2]) & 0x7f) << 7 | quint32(quint8(p[3]) & 0x7f);
+    }
+    static quint32 bigEndian(const char *p, int bytes)
+    {
+        quint32 value = 0;
+        for (int i = 0; i < bytes; ++i)
+            value = value << 8 | quint8(p[i]);
+        return value;
+    }
+
+    // Walks the frames of a tag's body, TagLib's next read, by their headers
+    // alone; what comes after the last one allowed is made padding (zeros),
+    // where TagLib stops.
+    void boundId3Frames(TagLib::ByteVector &body) const
+    {
+        const qint64 size = body.size();
+        const char *data = body.data();
+        const int header = m_id3Version == 2 ? 6 : 10;
+        qint64 pos = 0;
+        if (m_id3Extended && m_id3Version > 2 && size >= 4)
+            pos = m_id3Version == 4 ? synchsafe(data) : 4 + bigEndian(data, 4);
+        for (qint64 frames = 0; pos + header <= size && data[pos] != 0; ++frames) {
+            if (frames == m_limits.id3Frames) {
+                std::fill(body.data() + pos, body.data() + size, '\0');
+                return;
+            }
+            const qint64 length = m_id3Version == 2 ? bigEndian(data + pos + 3, 3)
+                : m_id3Version == 4                 ? synchsafe(data + pos + 4)
+                                                    : bigEndian(data + pos + 4, 4);
+            pos += header + length;
+        }
+    }
+
     const int m_fd;
     const qint64 m_size;
     const TagReadLimits m_limits;
@@ -105,6 +151,9 @@ private:
     qint64 m_total = 0;
     qint64 m_reads = 0;
     bool m_cutShort = false;
+    qint64 m_id3Body = -1; // where the tag whose header was just read goes on
+    int m_id3Version = 0;
+    bool m_id3Extended = false;
 };
 
 QByteArray utf8(const TagLib::String &text)

@@ -28,13 +28,17 @@ struct SongTags
 };
 
 // What one read of TagReader's may cost; a file that asks for more is read
-// as if it ended there, and a picture larger than allowed is left out.
+// as if it ended there, and a picture larger than allowed is left out. A
+// run of FLAC metadata blocks, MP4 atoms or Ogg pages ends with the reads.
 struct TagReadLimits
 {
     qint64 blockBytes = 32 << 20;   // one read of TagLib's (a whole ID3v2 tag is one)
     qint64 totalBytes = 64 << 20;   // all of them together
     qint64 reads = 10000;           // how many
     qint64 pictureBytes = 16 << 20; // as much as the cover cache keeps
+    // Frames of one ID3v2 tag; those after are read as the tag's padding.
+    // (TagLib holds every frame it parses: 30 MB of empty ones cost 2 GB.)
+    qint64 id3Frames = 4096;
 };
 
 // Reads the tags of an open file with TagLib, through its descriptor (with

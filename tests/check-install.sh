@@ -10,7 +10,7 @@ stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 DESTDIR="$stage" cmake --install "$build" --prefix /usr >/dev/null
 root="$stage/usr"
-for f in bin/musicplayer share/applications/musicplayer.desktop \
+for f in bin/musicplayer libexec/musicplayer/musicplayer-songworker share/applications/musicplayer.desktop \
          share/metainfo/org.tidewateraudio.musicplayer.metainfo.xml \
          share/icons/hicolor/scalable/apps/musicplayer.svg \
          share/doc/musicplayer/copyright share/doc/musicplayer/changelog.gz \
@@ -18,6 +18,7 @@ for f in bin/musicplayer share/applications/musicplayer.desktop \
   [[ -f "$root/$f" ]] || fail "$f is not installed"
 done
 [[ -x "$root/bin/musicplayer" ]] || fail "the program is not executable"
+[[ -x "$root/libexec/musicplayer/musicplayer-songworker" ]] || fail "the song worker is not executable"
 for language in de es fr; do
   [[ -s "$root/share/musicplayer/translations/musicplayer_$language.qm" ]] || fail "no $language translation"
 done

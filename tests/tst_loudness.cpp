@@ -3,6 +3,7 @@
 #include "playback/gstengine.h"
 #include "playback/loudness.h"
 #include "playback/loudnesscache.h"
+#include "playback/loudnessmeasure.h"
 #include "playback/loudnessmeter.h"
 #include "playback/mediaplayer.h"
 #include "playback/songfile.h"
