@@ -187,7 +187,9 @@ def main():
         server.terminate()
         server.wait()
         os.kill(bus_pid, signal.SIGTERM)
-    stale = open(log).read().splitlines() if os.path.exists(log) else []
+    # The song worker gets its songs as descriptors handed over: only the player's own opens count.
+    lines = open(log).read().splitlines() if os.path.exists(log) else []
+    stale = [line for line in lines if line.split()[1] == str(player.pid)]
     shutil.rmtree(work, ignore_errors=True)
     times = reader.times
     print('alive after the rounds and the flood: %s' % ('yes' if alive else 'no'))

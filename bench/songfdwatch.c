@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // LD_PRELOAD shim for bench/mprisflood.py: logs every open of
 // /proc/self/fd/N (how GStreamer opens a song the player opened itself)
-// whose N is not a song file the player holds open at that moment: a uri
+// whose N is not a song file the process holds open at that moment: a uri
 // that outlived its descriptor. The player opens its songs read-only and
-// non-blocking; those opens are kept by number until their close.
+// non-blocking; those opens are kept by number until their close. Each line
+// names the process: the song worker, which the player starts, is handed
+// its songs' descriptors and never opens them itself.
 //   cc -shared -fPIC -O2 -o songfdwatch.so songfdwatch.c -ldl -lpthread
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -40,7 +42,7 @@ static void report(const char *path)
     FILE *out = log ? fopen(log, "a") : stderr;
     if (!out)
         return;
-    fprintf(out, "stale %s\n", path);
+    fprintf(out, "stale %d %s\n", (int)getpid(), path);
     if (out != stderr)
         fclose(out);
 }
