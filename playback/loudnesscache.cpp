@@ -60,19 +60,6 @@ LogLock lockLog(const OwnFile &folder, const QByteArray &name, int operation)
     return lock;
 }
 
-bool writeAll(int fd, const QByteArray &bytes)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -145,7 +132,7 @@ bool LoudnessCache::insert(const FileKey &key, const MeasuredGain &gain)
     // One write, so that lines of two players never mix.
     const QByteArray text = (log.size() == 0 ? Header + '\n' : QByteArray())
         + line(key.path, key.size, key.modifiedNs, gain);
-    if (!writeAll(log.fd(), text)) {
+    if (!OwnFile::writeAll(log.fd(), text)) {
         qCWarning(lcLoudness) << "cannot write" << m_file << ::strerror(errno);
         return false;
     }

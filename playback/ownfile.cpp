@@ -203,16 +203,7 @@ bool OwnFile::replace(int folder, const QByteArray &name, const QByteArray &byte
         *problem = errorText(errno);
         return false;
     }
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += n;
-    }
-    const bool written = done == bytes.size() && ::fsync(fd) == 0;
+    const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
     const int error = errno;
     ::close(fd);
     // rename replaces the name itself: a link put there meanwhile is replaced, its target untouched.
@@ -220,6 +211,20 @@ bool OwnFile::replace(int folder, const QByteArray &name, const QByteArray &byte
         *problem = errorText(written ? errno : error);
         ::unlinkat(folder, temporary.constData(), 0);
         return false;
+    }
+    return true;
+}
+
+bool OwnFile::writeAll(int fd, const QByteArray &bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
     }
     return true;
 }

@@ -46,6 +46,8 @@ public:
     // reader sees the old or the new, whole. Refused (false, and why in
     // problem) when name is there and is no regular file.
     static bool replace(int folder, const QByteArray &name, const QByteArray &bytes, QString *problem);
+    // All of bytes to fd, going on after a signal; false when that fails.
+    static bool writeAll(int fd, const QByteArray &bytes);
     // Whether name in folder is missing or a regular file (not followed
     // when it is a link); else why not in problem.
     static bool mayWrite(int folder, const QByteArray &name, QString *problem);

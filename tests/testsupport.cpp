@@ -204,3 +204,13 @@ QString PlantedFile::changed() const
     const QString now = snapshot();
     return now == m_before ? QString() : QStringLiteral("before:\n%1\nafter:\n%2").arg(m_before, now);
 }
+
+bool near(std::optional<double> actual, std::optional<double> expected)
+{
+    if (actual.has_value() != expected.has_value() || (actual && std::abs(*actual - *expected) > 1e-4)) {
+        qWarning() << "read" << (actual ? QString::number(*actual) : QStringLiteral("none")) << "expected"
+                   << (expected ? QString::number(*expected) : QStringLiteral("none"));
+        return false;
+    }
+    return true;
+}

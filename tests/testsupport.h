@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class PlaylistModel;
 typedef struct _GstElement GstElement;
@@ -25,6 +26,10 @@ bool writeCountingWav(const QString &path, int frames, int rate, int first);
 // Runs a GStreamer pipeline given as gst-launch text to its end (after
 // prepare, when given, has seen it); false when it cannot be built or fails.
 bool runPipeline(const QString &description, const std::function<void(GstElement *)> &prepare = {});
+
+// Both none, or both within what a peak's 16 bits hold (a gain or a peak
+// read back); says what differs when not.
+bool near(std::optional<double> actual, std::optional<double> expected);
 
 // Writes bytes to path, creating or replacing it.
 bool writeBytes(const QString &path, const QByteArray &bytes);

@@ -122,17 +122,6 @@ Tags gains(double track, double album)
     };
 }
 
-// Both none, or both within what a peak's 16 bits hold.
-bool near(std::optional<double> actual, std::optional<double> expected)
-{
-    if (actual.has_value() != expected.has_value() || (actual && std::abs(*actual - *expected) > 1e-4)) {
-        qWarning() << "read" << (actual ? QString::number(*actual) : QStringLiteral("none")) << "expected"
-                   << (expected ? QString::number(*expected) : QStringLiteral("none"));
-        return false;
-    }
-    return true;
-}
-
 // The sound's level in dB of full scale (RMS), between from and to (samples).
 double levelDb(const QByteArray &captured, qint64 from, qint64 to)
 {

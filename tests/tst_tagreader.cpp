@@ -184,16 +184,6 @@ SongTags readTags(const QString &path, const TagReadLimits &limits = {})
     return TagReader(TagReader::Everything, limits).read(song.fd());
 }
 
-bool near(std::optional<double> actual, std::optional<double> expected)
-{
-    if (actual.has_value() != expected.has_value() || (actual && std::abs(*actual - *expected) > 1e-4)) {
-        qWarning() << "read" << (actual ? QString::number(*actual) : QStringLiteral("none")) << "expected"
-                   << (expected ? QString::number(*expected) : QStringLiteral("none"));
-        return false;
-    }
-    return true;
-}
-
 QByteArray synchsafe(quint32 n)
 {
     QByteArray b(4, '\0');
