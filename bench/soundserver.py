@@ -39,15 +39,13 @@ import time
 import gi
 
 gi.require_version('Gio', '2.0')
-from gi.repository import Gio, GLib  # noqa: E402
+from gi.repository import GLib  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 from peerbench import own_bus  # noqa: E402
+from mprisflood import PLAYER, StatusReader, call, connect  # noqa: E402
 
-NAME = 'org.mpris.MediaPlayer2.musicplayer'
-PATH = '/org/mpris/MediaPlayer2'
-PLAYER = 'org.mpris.MediaPlayer2.Player'
 SLOW_MS = 250
 RATE = 44100
 STEP_HZ = 40  # each second of a song a step higher
@@ -126,40 +124,9 @@ class Recorder:
         self.proc.wait()
 
 
-def connect(address):
-    return Gio.DBusConnection.new_for_address_sync(
-        address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
-        None, None)
-
-
-def call(bus, method, args=None, interface=PLAYER, timeout=5000):
-    return bus.call_sync(NAME, PATH, interface, method, args, None, Gio.DBusCallFlags.NONE, timeout, None)
-
-
 def get(bus, prop, timeout=5000):
     return call(bus, 'Get', GLib.Variant('(ss)', (PLAYER, prop)), interface='org.freedesktop.DBus.Properties',
                 timeout=timeout).unpack()[0]
-
-
-class StatusReader(threading.Thread):
-    """Reads PlaybackStatus every 50 ms on a connection of its own."""
-
-    def __init__(self, address):
-        super().__init__(daemon=True)
-        self.bus = connect(address)
-        self.times = []
-        self.failures = 0
-        self.stopping = threading.Event()
-
-    def run(self):
-        while not self.stopping.is_set():
-            start = time.monotonic()
-            try:
-                get(self.bus, 'PlaybackStatus', timeout=10000)
-            except GLib.Error:
-                self.failures += 1
-            self.times.append((time.monotonic() - start) * 1000)
-            time.sleep(0.05)
 
 
 class Home:
