@@ -20,7 +20,8 @@ namespace {
 constexpr int SocketFd = 3;
 
 // Every thread made from here on inherits both: nothing here competes with
-// what plays, for the processor or for the disk.
+// what plays, for the processor or for the disk. For measuring: what reads
+// and checks the songs ahead must keep up with playback on a busy machine.
 void lowerPriority()
 {
     ::setpriority(PRIO_PROCESS, 0, 19);
@@ -34,7 +35,8 @@ void lowerPriority()
 
 int main(int argc, char *argv[])
 {
-    if (argc != 2 || std::strcmp(argv[1], "--serve") != 0) {
+    const bool lowest = argc == 3 && std::strcmp(argv[2], "--lowest-priority") == 0;
+    if ((argc != 2 && !lowest) || std::strcmp(argv[1], "--serve") != 0) {
         std::fputs("musicplayer-songworker is started by musicplayer, not by hand.\n", stderr);
         return 2;
     }
@@ -43,7 +45,8 @@ int main(int argc, char *argv[])
     if (::getppid() == 1)
         return 0;
     std::signal(SIGPIPE, SIG_IGN);
-    lowerPriority();
+    if (lowest)
+        lowerPriority();
     for (;;) {
         SongMessage request;
         if (receiveSongMessage(SocketFd, MaxRequestBody, &request) != ReceiveResult::Received)

@@ -53,7 +53,7 @@ private:
     std::shared_ptr<LoudnessCache> m_cache;
     std::shared_ptr<SongChecker> m_checker;
     const bool m_untagged;
-    SongWorker m_worker;
+    SongWorker m_worker{SongWorker::Priority::Lowest};
     std::mutex m_lock;
     std::condition_variable m_wake;
     QList<QByteArray> m_wanted;

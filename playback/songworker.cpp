@@ -49,7 +49,7 @@ QStringList candidates()
 
 } // namespace
 
-SongWorker::SongWorker() = default;
+SongWorker::SongWorker(Priority priority) : m_priority(priority) {}
 
 SongWorker::~SongWorker()
 {
@@ -128,7 +128,9 @@ bool SongWorker::start()
     posix_spawnattr_setsigdefault(&attributes, &all);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     char serve[] = "--serve";
-    char *argv[] = {const_cast<char *>(path.constData()), serve, nullptr};
+    char lowest[] = "--lowest-priority";
+    char *argv[] = {const_cast<char *>(path.constData()), serve, m_priority == Priority::Lowest ? lowest : nullptr,
+                    nullptr};
     pid_t pid = -1;
     const int error = ends[1] >= 0 ? ::posix_spawn(&pid, path.constData(), &actions, &attributes, argv, environ) : EBADF;
     posix_spawn_file_actions_destroy(&actions);

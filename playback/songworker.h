@@ -33,7 +33,11 @@ public:
         QByteArray body; // after the outcome
     };
 
-    SongWorker();
+    // Normal: what it reads and checks is on the way to what plays, and must
+    // keep up on a busy machine. Lowest: what it measures waits for all else.
+    enum class Priority { Normal, Lowest };
+
+    explicit SongWorker(Priority priority = Priority::Normal);
     ~SongWorker();
     SongWorker(const SongWorker &) = delete;
     SongWorker &operator=(const SongWorker &) = delete;
@@ -57,6 +61,7 @@ public:
     static void setProgram(const QString &path);
 
 private:
+    const Priority m_priority;
     // Both with m_asking held.
     bool start();
     void end();

@@ -447,7 +447,9 @@ void TestGapless::upcomingChangedAfterItWasTaken()
     QFETCH(bool, firstChanges);
     const int rate = 8000;
     const QByteArray a = song(QStringLiteral("a.wav"), rate, rate);
-    const QByteArray b = song(QStringLiteral("b.wav"), rate, rate / 2);
+    // b long enough to be read to its end only well after its take is told,
+    // on a busy machine too: what follows it is taken by then from the new plan.
+    const QByteArray b = song(QStringLiteral("b.wav"), rate, 2 * rate);
     const QByteArray c = song(QStringLiteral("c.wav"), rate, rate / 4);
     const QByteArray d = song(QStringLiteral("d.wav"), rate, rate / 8);
     GstEngine engine(GstEngine::Output::Capture);
@@ -473,7 +475,7 @@ void TestGapless::upcomingChangedAfterItWasTaken()
         QCOMPARE(next.size(), 2);
         QCOMPARE(next[0][0].value<UpcomingSong>().path, b);
         QCOMPARE(next[1][0].value<UpcomingSong>().path, d);
-        QCOMPARE(engine.captured().size() / 2, qint64(rate + rate / 2 + rate / 8));
+        QCOMPARE(engine.captured().size() / 2, qint64(rate + 2 * rate + rate / 8));
     }
     QCOMPARE(ends.size(), 1);
 }

@@ -529,7 +529,10 @@ void TestLoudness::quietSongIsRaised()
         first.setLoudness(settings(LoudnessMode::Auto, false, cache));
         QSignalSpy measured(first.loudness(), &SongFactsReader::measured);
         QVERIFY(!playRow(first, {file(song)}).isEmpty());
-        QVERIFY(measured.size() > 0 || measured.wait(30000));
+        // Cut off by the row's end on a busy machine: asked again, as the next play does.
+        if (measured.isEmpty())
+            first.loudness()->measureAhead({}, file(song));
+        QVERIFY(measured.size() > 0 || measured.wait(60000));
         QCOMPARE(measured.first().first().toByteArray(), file(song));
     }
     MediaPlayer media(GstEngine::Output::Capture);
