@@ -134,7 +134,7 @@ int main(int argc, char *argv[])
         MediaPlayer media(GstEngine::Output::Silent);
         media.setLoudness(measuring(cache.path()));
         QEventLoop done;
-        QObject::connect(media.loudness(), &SongFactsReader::measured, &done, [&](const QByteArray &path) {
+        QObject::connect(media.songFacts(), &SongFactsReader::measured, &done, [&](const QByteArray &path) {
             if (path == mp3)
                 done.quit();
         });

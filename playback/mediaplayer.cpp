@@ -17,20 +17,20 @@ MediaPlayer::MediaPlayer(GstEngine::Output output, QObject *parent)
     connect(&m_list, &ListPlayer::statusChanged, this, &MediaComponent::statusChanged);
     connect(&m_list, &ListPlayer::failed, this, &MediaComponent::error);
     connect(&m_list, &ListPlayer::sequenceGiven, this, [this](const SongSequence &songs) {
-        if (m_loudness)
-            m_loudness->measureAhead(songs, m_engine.file());
+        if (m_songFacts)
+            m_songFacts->measureAhead(songs, m_engine.file());
     });
     connect(&m_engine, &GstEngine::stateChanged, this, [this](Playback::State state) {
-        if (state == Playback::State::Stopped && m_loudness)
-            m_loudness->stopMeasuring();
+        if (state == Playback::State::Stopped && m_songFacts)
+            m_songFacts->stopMeasuring();
     });
     setLoudness(LoudnessSettings::off());
 }
 
 void MediaPlayer::setLoudness(const LoudnessSettings &settings)
 {
-    m_loudness = std::make_shared<SongFactsReader>(settings);
-    SongFactsReader::install(m_loudness, m_engine);
+    m_songFacts = std::make_shared<SongFactsReader>(settings);
+    SongFactsReader::install(m_songFacts, m_engine);
     m_covers.setFolder(settings.cacheFolder.isEmpty() ? QString() : settings.cacheFolder + QStringLiteral("/covers"));
 }
 

@@ -37,10 +37,10 @@ public:
     // before the first play.
     void setLoudness(const LoudnessSettings &settings);
     GstEngine &engine() { return m_engine; }
-    SongFactsReader *loudness() const { return m_loudness.get(); }
+    SongFactsReader *songFacts() const { return m_songFacts.get(); }
 
 private:
-    std::shared_ptr<SongFactsReader> m_loudness; // asked by the engine's threads: made before it, gone after it
+    std::shared_ptr<SongFactsReader> m_songFacts; // asked by the engine's threads: made before it, gone after it
     GstEngine m_engine;
     ListPlayer m_list;
     int m_volume = 100;

@@ -429,7 +429,7 @@ void TestLoudness::measuredSongsMeetInLevel()
     const QString cache = m_dir.filePath(QStringLiteral("measures"));
     MediaPlayer media(GstEngine::Output::Capture);
     media.setLoudness(settings(LoudnessMode::Auto, true, cache));
-    QSignalSpy measured(media.loudness(), &SongFactsReader::measured);
+    QSignalSpy measured(media.songFacts(), &SongFactsReader::measured);
     // Each is measured while the one before plays, the playing one after
     // those that follow; the first plays before it could be.
     QCOMPARE(playRow(media, songs).size() / 2, qsizetype(4 * Rate));
@@ -446,7 +446,7 @@ void TestLoudness::measuredSongsMeetInLevel()
     // Three at a time: the two that follow and the playing one.
     for (qsizetype from = 0; from < left.size(); from += 3) {
         const SongSequence batch = left.mid(from, 3);
-        media.loudness()->measureAhead(batch.mid(0, batch.size() - 1), batch.last().path);
+        media.songFacts()->measureAhead(batch.mid(0, batch.size() - 1), batch.last().path);
         QTRY_VERIFY_WITH_TIMEOUT(std::all_of(batch.cbegin(), batch.cend(),
                                              [&](const UpcomingSong &song) { return wasMeasured(song.path); }),
                                  60000);
@@ -456,7 +456,7 @@ void TestLoudness::measuredSongsMeetInLevel()
     MediaPlayer again(GstEngine::Output::Capture);
     again.setLoudness(settings(LoudnessMode::Auto, true, cache));
     // Read by the meter's thread: a first song played before it is would be heard unmeasured.
-    QTRY_VERIFY_WITH_TIMEOUT(again.loudness()->measuresLoaded(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(again.songFacts()->measuresLoaded(), 10000);
     LoudnessCache kept(cache + QStringLiteral("/loudness"));
     kept.load();
     for (const QByteArray &song : std::as_const(songs)) {
@@ -464,7 +464,7 @@ void TestLoudness::measuredSongsMeetInLevel()
         const SongFile open = SongFile::open(song, &reason);
         QVERIFY2(kept.find(fileKey(open.fd(), song)), song.constData());
     }
-    QSignalSpy none(again.loudness(), &SongFactsReader::measured);
+    QSignalSpy none(again.songFacts(), &SongFactsReader::measured);
     const QByteArray second = playRow(again, songs);
     const QList<double> alike = songLevels(second, {Rate, Rate, Rate, Rate});
     for (int i = 1; i < alike.size(); ++i)
@@ -527,11 +527,11 @@ void TestLoudness::quietSongIsRaised()
         // Measured for its peak though untagged songs are not measured.
         MediaPlayer first(GstEngine::Output::Capture);
         first.setLoudness(settings(LoudnessMode::Auto, false, cache));
-        QSignalSpy measured(first.loudness(), &SongFactsReader::measured);
+        QSignalSpy measured(first.songFacts(), &SongFactsReader::measured);
         QVERIFY(!playRow(first, {file(song)}).isEmpty());
         // Cut off by the row's end on a busy machine: asked again, as the next play does.
         if (measured.isEmpty())
-            first.loudness()->measureAhead({}, file(song));
+            first.songFacts()->measureAhead({}, file(song));
         QVERIFY(measured.size() > 0 || measured.wait(60000));
         QCOMPARE(measured.first().first().toByteArray(), file(song));
     }

@@ -272,8 +272,8 @@ void TestSongWorker::songThatKillsTheWorkerIsRefused()
     // played; the next one plays.
     MediaPlayer media(GstEngine::Output::Silent);
     media.setLoudness(LoudnessSettings{});
-    media.loudness()->measureAhead({}, killer);
-    QTRY_COMPARE_WITH_TIMEOUT(media.loudness()->checker().worker().deaths(), 1, 30000);
+    media.songFacts()->measureAhead({}, killer);
+    QTRY_COMPARE_WITH_TIMEOUT(media.songFacts()->checker().worker().deaths(), 1, 30000);
     QSignalSpy errors(&media, &MediaComponent::error);
     media.setFileName(killer);
     media.play();
@@ -333,8 +333,8 @@ void TestSongWorker::missingWorkerCostsOnlyTags()
     MediaPlayer media(GstEngine::Output::Capture);
     media.setLoudness(LoudnessSettings{});
     QSignalSpy ends(&media, &MediaComponent::endOfStream);
-    media.loudness()->measureAhead({}, file(QStringLiteral("tone.wav")));
-    QTRY_VERIFY_WITH_TIMEOUT(media.loudness()->checker().isGone(), 30000);
+    media.songFacts()->measureAhead({}, file(QStringLiteral("tone.wav")));
+    QTRY_VERIFY_WITH_TIMEOUT(media.songFacts()->checker().isGone(), 30000);
     media.setFileName(file(QStringLiteral("tone.wav")));
     media.play();
     QVERIFY(ends.wait(20000));
