@@ -47,6 +47,7 @@ public:
     bool measuresLoaded() const;
 
     const SongChecker &checker() const { return *m_checker; }
+    SongChecker &checker() { return *m_checker; }
 
     // How long an opening waits for a song's check (on the main thread: a
     // check costs 3 ms of a worker that runs, 50 ms of one started for it),

@@ -6,6 +6,8 @@
 #include "playback/loudnessmeasure.h"
 #include "playback/loudnessmeter.h"
 #include "playback/mediaplayer.h"
+#include "playback/songchecker.h"
+#include "playback/songfactsreader.h"
 #include "playback/songfile.h"
 #include "playback/tagreader.h"
 #include "testsupport.h"
@@ -159,6 +161,16 @@ SongSequence following(const QList<QByteArray> &paths, int first, SongOrder orde
 QByteArray playRow(MediaPlayer &media, const QList<QByteArray> &paths, SongOrder order = SongOrder::InOrder)
 {
     GstEngine &engine = media.engine();
+    // What the worker says of each song is there before it plays: capture runs
+    // faster than the songs, and a busy machine starts a worker slowly.
+    if (SongFactsReader *facts = media.songFacts()) {
+        for (const QByteArray &path : paths) {
+            QString reason;
+            const SongFile song = SongFile::open(path, &reason);
+            if (song.isOpen())
+                facts->checker().verdict(song.fd(), path, std::chrono::minutes(1), std::chrono::minutes(1));
+        }
+    }
     QSignalSpy ends(&media, &MediaComponent::endOfStream);
     SongSequence upcoming = revisedSequence({}, following(paths, 1, order));
     int started = 0;
