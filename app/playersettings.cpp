@@ -184,13 +184,17 @@ void PlayerSettings::read()
             unreadable(from, ResumeKey, resume.toString());
     }
     if (const QVariant output = value(OutputKey, &from); output.isValid()) {
-        // One line of text, as a sound server describes its outputs.
-        const QString text = output.typeId() == QMetaType::QString ? output.toString().trimmed() : QString();
-        const bool oneLine = std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
-        if (output.typeId() == QMetaType::QString && oneLine && text.size() <= MaxOutputLength)
-            m_output = text;
+        // One line of text, as a sound server describes its outputs; a comma
+        // written by hand makes it a list to QSettings.
+        const bool text = output.typeId() == QMetaType::QString || output.typeId() == QMetaType::QStringList;
+        const QString description =
+            output.typeId() == QMetaType::QStringList ? output.toStringList().join(QStringLiteral(", ")) : output.toString();
+        const bool oneLine = std::none_of(description.cbegin(), description.cend(),
+                                          [](QChar c) { return c.category() == QChar::Other_Control; });
+        if (text && oneLine && description.size() <= MaxOutputLength)
+            m_output = description.trimmed();
         else
-            unreadable(from, OutputKey, output.toString().left(MaxOutputLength));
+            unreadable(from, OutputKey, description.left(MaxOutputLength));
     }
     readFlag(TrayIconKey, &m_trayIcon);
     readFlag(CloseToTrayKey, &m_closeToTray);
