@@ -80,6 +80,7 @@ void DesktopIntegration::songHeard()
         return;
     const MediaComponent *media = m_window.media();
     const QMap<QString, QString> tags = media->tags();
-    const QString title = tags.value(QStringLiteral("title"), displayText(songTitle(media->status().song)));
+    const QByteArray song = media->status().song.isEmpty() ? media->fileName() : media->status().song;
+    const QString title = tags.value(QStringLiteral("title"), displayText(songTitle(song)));
     m_notifier->notify(title, tags.value(QStringLiteral("artist")), tags.value(QStringLiteral("artUrl")));
 }

@@ -60,7 +60,8 @@ QString TrayMenu::toolTip() const
     if (media->state() == MediaComponent::State::Stopped)
         return appTitle();
     const QMap<QString, QString> tags = media->tags();
-    const QString title = tags.value(QStringLiteral("title"), displayText(songTitle(media->status().song)));
+    const QByteArray song = media->status().song.isEmpty() ? media->fileName() : media->status().song;
+    const QString title = tags.value(QStringLiteral("title"), displayText(songTitle(song)));
     const QString artist = tags.value(QStringLiteral("artist"));
     return artist.isEmpty() ? title : tr("%1 – %2").arg(title, artist);
 }
