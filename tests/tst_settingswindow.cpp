@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/playersettings.h"
+#include "app/translations.h"
 #include "app/settingswindow.h"
 #include "playback/soundoutputchoice.h"
 #include "testsupport.h"
@@ -13,7 +14,9 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
+#include <QTranslator>
 
 #include <functional>
 #include <memory>
@@ -28,6 +31,7 @@ private slots:
     void showsTheFile();
     void controlsChangeTheFile_data();
     void controlsChangeTheFile();
+    void everyControlIsNamedAndHasItsOwnMnemonic_data();
     void everyControlIsNamedAndHasItsOwnMnemonic();
     void theOutputsAreTheServers();
     void anOutputChosenAndGoneStaysChosen();
@@ -136,9 +140,29 @@ void TestSettingsWindow::controlsChangeTheFile()
     QCOMPARE(output.count() > 0, signal == "output");
 }
 
+void TestSettingsWindow::everyControlIsNamedAndHasItsOwnMnemonic_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("en") << QString() << QStringLiteral("Settings");
+    QTest::newRow("de") << QStringLiteral("de") << QStringLiteral("Einstellungen");
+    QTest::newRow("fr") << QStringLiteral("fr") << QStringLiteral("Paramètres");
+    QTest::newRow("es") << QStringLiteral("es") << QStringLiteral("Preferencias");
+}
+
 void TestSettingsWindow::everyControlIsNamedAndHasItsOwnMnemonic()
 {
+    QFETCH(QString, language);
+    QFETCH(QString, title);
+    QTranslator translator;
+    if (!language.isEmpty()) {
+        QVERIFY(loadTranslation(translator, QLocale(language), QStringLiteral("musicplayer"),
+                                {QStringLiteral(TRANSLATIONS_DIR)}));
+        QCoreApplication::installTranslator(&translator);
+    }
+    const auto untranslate = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
     make();
+    QCOMPARE(m_window->windowTitle(), title);
     QString letters;
     const auto mnemonic = [&letters](const QString &text) {
         const qsizetype at = text.indexOf(QLatin1Char('&'));
