@@ -44,6 +44,8 @@ TrayMenu::TrayMenu(MainWindow &window, QObject *parent) : QObject(parent), m_win
         showState();
         emit toolTipChanged(toolTip());
     });
+    // A host may show the menu's items without opening it (StatusNotifierItem's dbusmenu).
+    window.installEventFilter(this);
     connect(media, &MediaComponent::tagsChanged, this, [this] { emit toolTipChanged(toolTip()); });
     connect(media, &MediaComponent::statusChanged, this, [this] { emit toolTipChanged(toolTip()); });
     showState();
@@ -51,7 +53,15 @@ TrayMenu::TrayMenu(MainWindow &window, QObject *parent) : QObject(parent), m_win
 
 TrayMenu::~TrayMenu()
 {
+    m_window.removeEventFilter(this);
     delete m_menu;
+}
+
+bool TrayMenu::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == &m_window && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        showState();
+    return QObject::eventFilter(watched, event);
 }
 
 QString TrayMenu::toolTip() const

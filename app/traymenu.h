@@ -36,6 +36,9 @@ public:
 signals:
     void toolTipChanged(const QString &text);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void showState();
 

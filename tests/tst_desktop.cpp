@@ -205,18 +205,18 @@ void TestDesktop::nextGoesByThePlayModes()
 void TestDesktop::showHideAndExit()
 {
     MainWindow *window = m_fixture.window();
+    TrayMenu tray(*window);
+    QCOMPARE(tray.showHideAction()->text(), QStringLiteral("S&how the window"));
+    // The items say what they would do whenever the window changes, not only when the menu opens.
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
-    TrayMenu tray(*window);
     playRow(0);
-    emit tray.menu()->aboutToShow();
     QCOMPARE(tray.showHideAction()->text(), QStringLiteral("&Hide the window"));
     tray.showHideAction()->trigger();
     QVERIFY(!window->isVisible());
     // Hidden is not closed: nothing stops and the program goes on.
     QCOMPARE(m_fixture.media->state(), Playback::State::Playing);
     QVERIFY(!QApplication::quitOnLastWindowClosed());
-    emit tray.menu()->aboutToShow();
     QCOMPARE(tray.showHideAction()->text(), QStringLiteral("S&how the window"));
     tray.toggleWindow();
     QVERIFY(window->isVisible());
