@@ -19,7 +19,8 @@ tray: a StatusNotifierWatcher and a notification server of this script's
   replacing the first.
 output: a song plays on First; Sound output set to Second in the window:
   heard on Second and no more on First; Second unloaded while it plays:
-  heard on First again, within 2 s.
+  heard on First again, within 2 s; Second loaded again: the next song
+  plays on it.
 
 Prints one line per check and exits non-zero when one fails. Needs
 Debian's python3-gi (run it with /usr/bin/python3), pulseaudio,
@@ -419,6 +420,15 @@ def output_case(build, shots):
               heard_at is not None and heard_at < 2, '%.2f s' % heard_at if heard_at is not None else 'never')
         check('output: the player goes on', d.property('PlaybackStatus') == 'Playing' and d.player.poll() is None,
               '%.1f s after' % (time.monotonic() - gone))
+        # Back: the song that plays stays where it is; the next one plays there.
+        subprocess.run(['pactl', 'load-module', 'module-null-sink', 'sink_name=two',
+                        'sink_properties=device.description=Second'], env=d.env, capture_output=True, check=True)
+        d.recorders['two'] = two = Recorder(d.env, 'two')
+        time.sleep(1)
+        call(d.control, 'Next')
+        again = two.first_sound_after(two.mark(), 5)
+        check('output: Second back: the next song plays on it', again is not None,
+              '%.2f s' % again if again is not None else 'never')
     finally:
         d.close()
 
