@@ -16,11 +16,14 @@ tray: a StatusNotifierWatcher and a notification server of this script's
   own on the bus. The player registers its item; its menu (com.canonical.
   dbusmenu) has Next, whose click starts the next song; with Notify on and
   the window minimised, two song starts give two Notify calls, the second
-  replacing the first.
+  replacing the first. With CloseToTray on, closing the window hides it and
+  the song goes on; the menu's Exit ends the program.
 output: a song plays on First; Sound output set to Second in the window:
   heard on Second and no more on First; Second unloaded while it plays:
   heard on First again, within 2 s; Second loaded again: the next song
   plays on it.
+start: Output=Second in the file before the start: the first song plays
+  on Second and not on First.
 
 Prints one line per check and exits non-zero when one fails. Needs
 Debian's python3-gi (run it with /usr/bin/python3), pulseaudio,
@@ -386,6 +389,30 @@ def tray_case(build, shots):
                   'ids %d, %d' % (notes[0][4], notes[1][0]))
     finally:
         d.close()
+    # Closing to the tray: the window hides and the song goes on; the menu's Exit ends the program.
+    d = Desktop(build, '[Desktop]\nCloseToTray=true\n', services=True)
+    try:
+        wait_until(lambda: d.services.items, 10)
+        service, item_path = d.services.items[0]
+        bus = connect(d.address)
+        menu = bus.call_sync(service, item_path, 'org.freedesktop.DBus.Properties', 'Get',
+                             GLib.Variant('(ss)', ('org.kde.StatusNotifierItem', 'Menu')), None,
+                             Gio.DBusCallFlags.NONE, 5000, None).unpack()[0]
+        call(d.control, 'Play')
+        wait_until(lambda: d.property('PlaybackStatus') == 'Playing', 5)
+        d.key(d.window, 'alt+F4')
+        hidden = wait_until(lambda: not d.xdotool('search', '--onlyvisible', '--name', '^Music Player$'), 5)
+        time.sleep(0.5)
+        check('tray: with CloseToTray, closing hides the window and the song goes on',
+              hidden and d.player.poll() is None and d.property('PlaybackStatus') == 'Playing')
+        exit_id = next(ident for label, ident in dbusmenu_items(bus, service, menu).items() if 'Exit' in label)
+        bus.call_sync(service, menu, 'com.canonical.dbusmenu', 'Event',
+                      GLib.Variant('(isvu)', (exit_id, 'clicked', GLib.Variant('i', 0), 0)), None,
+                      Gio.DBusCallFlags.NONE, 5000, None)
+        check("tray: the menu's Exit ends the program", wait_until(lambda: d.player.poll() is not None, 5),
+              'exit %s' % d.player.poll())
+    finally:
+        d.close()
 
 
 def output_case(build, shots):
@@ -433,16 +460,30 @@ def output_case(build, shots):
         d.close()
 
 
+def chosen_at_start_case(build, shots):
+    d = Desktop(build, '[Playback]\nOutput=Second\n')
+    one, two = d.recorders['one'], d.recorders['two']
+    try:
+        start_one, start_two = one.mark(), two.mark()
+        call(d.control, 'Play')
+        at = two.first_sound_after(start_two, 5)
+        time.sleep(1)
+        check('output: Output=Second in the file: the first song plays on Second, not First',
+              at is not None and not one.loud_since(start_one), '%.2f s' % at if at is not None else 'never')
+    finally:
+        d.close()
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
     parser.add_argument('--build', default='build')
     parser.add_argument('--shots', default='')
-    parser.add_argument('cases', nargs='*', default=['settings', 'tray', 'output'])
+    parser.add_argument('cases', nargs='*', default=['settings', 'tray', 'output', 'start'])
     args = parser.parse_args()
     for tool in ('pulseaudio', 'pactl', 'parec', 'xdotool', 'dbus-daemon', 'openbox'):
         if not shutil.which(tool):
             sys.exit('desktop.py: needs %s' % tool)
-    cases = {'settings': settings_case, 'tray': tray_case, 'output': output_case}
+    cases = {'settings': settings_case, 'tray': tray_case, 'output': output_case, 'start': chosen_at_start_case}
     for name in args.cases:
         cases[name](args.build, args.shots)
     sys.exit(1 if failures else 0)

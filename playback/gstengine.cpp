@@ -108,11 +108,10 @@ void GstEngine::setOutputDevice(const QByteArray &name, Switch when)
     m_outputDevice = name;
     if (m_output != Output::Automatic)
         return;
-    if (!m_pipeline->isMade()) {
-        m_pipeline = newPipeline();
-        return;
-    }
+    // A pipeline not made yet makes its sink with it; it may be about to (the first play).
     m_pipeline->setDesktopSink(desktopSinkMaker());
+    if (!m_pipeline->isMade())
+        return;
     // Playing silently: the look for the output tries the new one.
     m_sinkOutdated = !m_silentFallback;
     if (when == Switch::Now && m_state != State::Stopped && !m_silentFallback)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "playback/soundoutputchoice.h"
 
+#include <utility>
+
 QByteArray SoundOutputChoice::find(const QString &description) const
 {
     if (description.isEmpty())
@@ -24,6 +26,7 @@ void SoundOutputChoice::choose(const QString &description)
 void SoundOutputChoice::setDevices(const QList<SoundOutputDevice> &devices)
 {
     const bool changed = devices != m_devices;
+    const bool first = !std::exchange(m_known, true);
     m_devices = devices;
     if (changed)
         emit devicesChanged();
@@ -34,6 +37,10 @@ void SoundOutputChoice::setDevices(const QList<SoundOutputDevice> &devices)
         return;
     const bool gone = name.isEmpty();
     m_current = name;
+    if (first) {
+        emit switchNow(name);
+        return;
+    }
     emit switchAtNextSong(name);
     if (gone)
         emit chosenGone(m_chosen);

@@ -19,7 +19,9 @@ struct SoundOutputDevice
 // server's outputs as they come and go. The chosen one plays while it is
 // there; when it goes, the desktop's default takes over (the server moves
 // the sound there) and that is said once; when it comes back, the next song
-// plays on it. No choice: always the desktop's default.
+// plays on it. The first list told (the server's outputs were not known
+// before) applies at once, as a choice does: a song begun before it is
+// heard where it was meant to be. No choice: always the desktop's default.
 class SoundOutputChoice : public QObject
 {
     Q_OBJECT
@@ -48,4 +50,5 @@ private:
     QString m_chosen;
     QByteArray m_current;
     QList<SoundOutputDevice> m_devices;
+    bool m_known = false; // a list was told
 };

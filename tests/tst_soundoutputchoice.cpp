@@ -13,6 +13,7 @@ private slots:
     void followsTheServer_data();
     void followsTheServer();
     void aChoiceAppliesAtOnce();
+    void theFirstListAppliesAtOnce();
 };
 
 namespace {
@@ -64,6 +65,8 @@ void TestSoundOutputChoice::followsTheServer()
     QFETCH(QList<Step>, steps);
     SoundOutputChoice choice;
     choice.choose(chosen);
+    // The server's outputs as they were when the player began to watch them: none.
+    choice.setDevices({});
     QSignalSpy now(&choice, &SoundOutputChoice::switchNow);
     QSignalSpy next(&choice, &SoundOutputChoice::switchAtNextSong);
     QSignalSpy gone(&choice, &SoundOutputChoice::chosenGone);
@@ -102,6 +105,22 @@ void TestSoundOutputChoice::aChoiceAppliesAtOnce()
     choice.setDevices({First, {QStringLiteral("Third"), "three"}});
     QCOMPARE(next.count(), 1);
     QCOMPARE(choice.deviceName(), QByteArray("three"));
+}
+
+void TestSoundOutputChoice::theFirstListAppliesAtOnce()
+{
+    // Chosen before the server's outputs are known: a song begun meanwhile moves there.
+    SoundOutputChoice choice;
+    choice.choose(QStringLiteral("Second"));
+    QSignalSpy now(&choice, &SoundOutputChoice::switchNow);
+    QSignalSpy next(&choice, &SoundOutputChoice::switchAtNextSong);
+    choice.setDevices({First, Second});
+    QCOMPARE(now.count(), 1);
+    QCOMPARE(now.takeFirst().at(0).toByteArray(), QByteArray("two"));
+    QCOMPARE(next.count(), 0);
+    choice.setDevices({First});
+    QCOMPARE(next.count(), 1);
+    QCOMPARE(now.count(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestSoundOutputChoice)
