@@ -9,7 +9,8 @@ Each case in a home of its own, with a private session bus, openbox, and
 PulseAudio with two null sinks ("First", the default, and "Second"),
 driven with xdotool and read through MPRIS:
 
-settings: Ctrl+, opens the Settings window; Alt+R and Down set Resume at
+settings: Ctrl+, opens the Settings window, whose controls AT-SPI reads
+  by name (where at-spi2-core is there); Alt+R and Down set Resume at
   start to paused: musicplayer.conf says Resume=paused. Closed, and then
   the main window closed with no tray: the program ends.
 tray: a StatusNotifierWatcher and a notification server of this script's
@@ -208,12 +209,14 @@ class DesktopServices:
 class Desktop:
     """A home, a sound server with two outputs, a session bus, openbox and the program."""
 
-    def __init__(self, build, settings_text='', services=False):
+    def __init__(self, build, settings_text='', services=False, accessible=False):
         self.work = tempfile.mkdtemp(prefix='desktop-')
         env = dict(os.environ, HOME=os.path.join(self.work, 'home'), XDG_RUNTIME_DIR=os.path.join(self.work, 'run'))
         env['XDG_CONFIG_HOME'] = os.path.join(env['HOME'], '.config')
         env['XDG_CACHE_HOME'] = os.path.join(env['HOME'], '.cache')
         env.pop('QT_QPA_PLATFORM', None)
+        if accessible:
+            env['QT_LINUX_ACCESSIBILITY_ALWAYS_ON'] = '1'
         for folder in (env['HOME'], env['XDG_RUNTIME_DIR']):
             os.makedirs(folder, mode=0o700)
         client = os.path.join(self.work, 'client.conf')
@@ -314,8 +317,65 @@ class Desktop:
         shutil.rmtree(self.work, ignore_errors=True)
 
 
+def atspi_controls(d, frame_name):
+    """(role, name) of every control under the program's frame of that name, read through AT-SPI; None without it."""
+    try:
+        address = d.control.call_sync('org.a11y.Bus', '/org/a11y/bus', 'org.a11y.Bus', 'GetAddress', None, None,
+                                      Gio.DBusCallFlags.NONE, 5000, None).unpack()[0]
+        a11y = connect(address)
+    except GLib.Error:
+        return None
+
+    def ask(name, path, method, args=None, interface='org.a11y.atspi.Accessible'):
+        return a11y.call_sync(name, path, interface, method, args, None, Gio.DBusCallFlags.NONE, 5000,
+                              None).unpack()[0]
+
+    def prop(name, path, what):
+        return ask(name, path, 'Get', GLib.Variant('(ss)', ('org.a11y.atspi.Accessible', what)),
+                   interface='org.freedesktop.DBus.Properties')
+
+    def walk(name, path, depth=0):
+        yield name, path
+        if depth < 12:
+            for child in ask(name, path, 'GetChildren'):
+                yield from walk(child[0], child[1], depth + 1)
+
+    def find():
+        for app, path in ask('org.a11y.atspi.Registry', '/org/a11y/atspi/accessible/root', 'GetChildren'):
+            try:
+                if prop(app, path, 'Name') != 'musicplayer':
+                    continue
+                for child in ask(app, path, 'GetChildren'):
+                    if prop(child[0], child[1], 'Name') == frame_name:
+                        return child
+            except GLib.Error:
+                continue
+        return None
+
+    frame = wait_until(find, 5, step=0.2)
+    if not frame:
+        return None
+    labelled_by = 2  # ATSPI_RELATION_LABELLED_BY
+
+    def label(name, path):
+        # Qt names a combo box by its text on Linux, and by the label that names it as a relation.
+        for kind, targets in ask(name, path, 'GetRelationSet'):
+            if kind == labelled_by and targets:
+                return prop(targets[0][0], targets[0][1], 'Name')
+        return ''
+
+    controls = []
+    for name, path in walk(*frame):
+        role = ask(name, path, 'GetRoleName')
+        if role == 'combo box':
+            controls.append((role, label(name, path)))
+        elif role in ('check box', 'spin box', 'push button'):
+            controls.append((role, prop(name, path, 'Name')))
+    return controls
+
+
 def settings_case(build, shots):
-    d = Desktop(build)
+    d = Desktop(build, accessible=True)
     try:
         d.key(d.window, 'ctrl+comma')
         window = d.find_window('^Settings$', 5)
@@ -323,6 +383,13 @@ def settings_case(build, shots):
         if not window:
             return
         d.shot(shots, 'settings')
+        controls = atspi_controls(d, 'Settings')
+        if controls is None:
+            print('settings: AT-SPI is not there; tst_settingswindow reads the names through QAccessible')
+        else:
+            check('settings: AT-SPI reads a name for each of its 9 controls',
+                  len(controls) == 9 and all(name for _, name in controls),
+                  '; '.join('%s "%s"' % c for c in controls))
         d.key(window, 'alt+r')
         d.xdotool('key', 'Down')
         check('settings: Resume at start set to paused writes Resume=paused',

@@ -530,8 +530,9 @@ void GstEngine::startArrived(const UpcomingSong &song)
     emit nextStarted(song);
     emit tagsChanged();
     emit durationChanged(m_duration);
-    if (m_sinkOutdated) {
-        // Followed with no gap on the output before: it goes on on the one it is to play on.
+    // Followed with no gap on the output before: it goes on on the one it is to play on. The
+    // default needs no switch: the server moved the sound there when the chosen one went.
+    if (m_sinkOutdated && !m_outputDevice.isEmpty()) {
         QMetaObject::invokeMethod(
             this,
             [this, opening = m_opening] {
