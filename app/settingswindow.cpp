@@ -122,6 +122,7 @@ void SettingsWindow::buildControls()
     layout->addLayout(indented);
     layout->addWidget(m_notifyBox);
     layout->addWidget(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize); // as its controls need it, in any language
 }
 
 void SettingsWindow::showSettings()
