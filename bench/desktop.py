@@ -21,7 +21,8 @@ tray: a StatusNotifierWatcher and a notification server of this script's
   the song goes on; the menu's Exit ends the program.
 output: a song plays on First; Sound output set to Second in the window:
   heard on Second and no more on First; Second unloaded while it plays:
-  heard on First again, within 2 s; Second loaded again: the next song
+  heard on First again, within 2 s, and the panel says so (read through
+  AT-SPI); Second loaded again: the next song
   plays on it.
 start: Output=Second in the file before the start: the first song plays
   on Second and not on First.
@@ -317,8 +318,9 @@ class Desktop:
         shutil.rmtree(self.work, ignore_errors=True)
 
 
-def atspi_controls(d, frame_name):
-    """(role, name) of every control under the program's frame of that name, read through AT-SPI; None without it."""
+def atspi_controls(d, frame_name, everything=False):
+    """(role, name) of every control (and label, with everything) under the program's frame of that name, read
+    through AT-SPI; None without it."""
     try:
         address = d.control.call_sync('org.a11y.Bus', '/org/a11y/bus', 'org.a11y.Bus', 'GetAddress', None, None,
                                       Gio.DBusCallFlags.NONE, 5000, None).unpack()[0]
@@ -369,7 +371,7 @@ def atspi_controls(d, frame_name):
         role = ask(name, path, 'GetRoleName')
         if role == 'combo box':
             controls.append((role, label(name, path)))
-        elif role in ('check box', 'spin box', 'push button'):
+        elif role in ('check box', 'spin box', 'push button') or (everything and role == 'label'):
             controls.append((role, prop(name, path, 'Name')))
     return controls
 
@@ -483,7 +485,7 @@ def tray_case(build, shots):
 
 
 def output_case(build, shots):
-    d = Desktop(build)
+    d = Desktop(build, accessible=True)
     one, two = d.recorders['one'], d.recorders['two']
     try:
         call(d.control, 'Play')
@@ -514,6 +516,8 @@ def output_case(build, shots):
               heard_at is not None and heard_at < 2, '%.2f s' % heard_at if heard_at is not None else 'never')
         check('output: the player goes on', d.property('PlaybackStatus') == 'Playing' and d.player.poll() is None,
               '%.1f s after' % (time.monotonic() - gone))
+        labels = wait_until(lambda: [n for _, n in atspi_controls(d, 'Music Player', True) or [] if 'Second' in n], 3)
+        check('output: the panel says once that Second is gone', len(labels or []) == 1, '; '.join(labels or []))
         # Back: the song that plays stays where it is; the next one plays there.
         subprocess.run(['pactl', 'load-module', 'module-null-sink', 'sink_name=two',
                         'sink_properties=device.description=Second'], env=d.env, capture_output=True, check=True)
