@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "playback/m3u.h"
 
+#include "playlist/streamurl.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QUrl>
@@ -67,6 +69,12 @@ bool read(const QByteArray &path, std::vector<QByteArray> &chain, M3uEntries &ou
         line = line.trimmed();
         if (line.isEmpty() || line.startsWith('#'))
             continue;
+        if (hasStreamScheme(line)) {
+            // A station: played as a stream entry, never read as a list.
+            if (const StreamUrl stream = streamUrl(line); stream.ok())
+                out.songs.push_back(stream.path);
+            continue;
+        }
         QByteArray entry = line;
         if (line.startsWith("file://")) {
             entry = QByteArray::fromPercentEncoding(QUrl::fromEncoded(line).path(QUrl::FullyEncoded).toLatin1());
