@@ -66,6 +66,10 @@ void TestM3u::readsSongs_data()
     QTest::newRow("a byte-order mark") << QByteArray("\xEF\xBB\xBF/m/a.mp3\n") << ByteList{"/m/a.mp3"};
     QTest::newRow("a list in the list") << QByteArray("/m/a.mp3\ninner.m3u\n/m/c.mp3\n")
                                         << ByteList{"/m/a.mp3", "/m/b.mp3", "/m/c.mp3"};
+    QTest::newRow("stations, one that names none skipped")
+        << QByteArray("#EXTM3U\n#EXTINF:-1,Radio\nhttp://radio.example:8000/live\r\nicy://b.example/x\n"
+                      "http:///nohost\nHTTPS://c.example/list.m3u\n/m/a.mp3\n")
+        << ByteList{"http://radio.example:8000/live", "http://b.example/x", "https://c.example/list.m3u", "/m/a.mp3"};
 }
 
 void TestM3u::readsSongs()
