@@ -10,7 +10,7 @@
 namespace {
 
 // Wide enough for a station's URL to be read whole.
-constexpr int FieldWidthChars = 48;
+constexpr int FieldWidthChars = 60;
 
 } // namespace
 
