@@ -64,14 +64,16 @@ public:
             m_out.cut = true;
             return false;
         }
-        if (entry.size() >= PATH_MAX) {
+        // A NUL would end the name that is looked at before the one that is kept.
+        if (entry.size() >= PATH_MAX || entry.contains('\0')) {
             m_out.refused << shownEntry(QString::fromUtf8(entry));
         } else if (hasStreamScheme(entry)) {
             m_out.entries.push_back(entry);
         } else if (entry.startsWith("file:")) {
             const QUrl url = QUrl::fromEncoded(entry);
-            if (url.isLocalFile() && url.host().isEmpty())
-                m_out.entries.push_back(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+            const QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+            if (url.isLocalFile() && url.host().isEmpty() && path.startsWith('/') && path.size() < PATH_MAX)
+                m_out.entries.push_back(path);
             else
                 m_out.refused << shownEntry(QString::fromUtf8(entry));
         } else if (hasScheme(entry)) {

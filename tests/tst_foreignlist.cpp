@@ -99,6 +99,9 @@ void TestForeignList::readsEntriesOnTheDisk_data()
     QTest::newRow("pls: other schemes refused, not fetched")
         << "b.pls" << QByteArray("[playlist]\nFile1=ftp://a.example/x\nFile2=javascript:alert(1)\nFile3=/m/a.mp3\n")
         << ByteList{"/m/a.mp3"} << QStringList{"ftp://a.example/x", "javascript:alert(1)"};
+    QTest::newRow("pls: a NUL in a name, a file: URI of no path")
+        << "n.pls" << QByteArray("[playlist]\nFile1=a.mp3\0.txt\nFile2=file://\nFile3=/m/a.mp3\n", 57)
+        << ByteList{"/m/a.mp3"} << QStringList{"a.mp3.txt", "file://"};
     QTest::newRow("pls: a file: URI of another host is no local file")
         << "c.pls" << QByteArray("[playlist]\nFile1=file://server.example/share/a.mp3\n") << ByteList{}
         << QStringList{"file://server.example/share/a.mp3"};
