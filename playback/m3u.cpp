@@ -49,7 +49,9 @@ bool read(const QByteArray &path, std::vector<QByteArray> &chain, M3uEntries &ou
         }
     }
     struct stat st;
-    if (::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > MaxListBytes) {
+    // A list on the network is never fetched, nor looked for on the disk.
+    if (isStreamUrl(path) || ::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode)
+        || st.st_size > MaxListBytes) {
         out.error = QCoreApplication::translate("M3u", "The playlist %1 cannot be read.").arg(shown(path));
         return false;
     }

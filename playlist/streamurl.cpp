@@ -98,6 +98,14 @@ StreamUrl streamUrl(const QString &text)
     if (url.host().isEmpty())
         return refused(QCoreApplication::translate("StreamUrl", "%1 names no station: it has no host.")
                            .arg(shown(trimmed)));
+    // Fetching a list would be a network read on the way in; the station's
+    // own stream URL is in it.
+    const QString file = url.path().toLower();
+    if (file.endsWith(QLatin1String(".m3u")) || file.endsWith(QLatin1String(".m3u8"))
+        || file.endsWith(QLatin1String(".pls")) || file.endsWith(QLatin1String(".xspf")))
+        return refused(QCoreApplication::translate("StreamUrl", "%1 is a playlist on the network, which is not "
+                                                                "fetched: save it and add the file.")
+                           .arg(shown(trimmed)));
     // icy and icyx are what some stations call their http.
     const QString scheme = url.scheme().toLower();
     url.setScheme(scheme == QLatin1String("https") ? scheme : QStringLiteral("http"));

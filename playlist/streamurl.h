@@ -25,7 +25,8 @@ struct StreamUrl
 
 // The playlist entry for text typed, pasted or handed in: blanks around it
 // trimmed; an http, https, icy or icyx URL (icy and icyx read as http) with
-// a host, and no blank or control character in it. A user name and password
+// a host, and no blank or control character in it, that names no playlist
+// (.m3u, .m3u8, .pls, .xspf: never fetched). A user name and password
 // in it are kept, as the station needs them, but never shown.
 StreamUrl streamUrl(const QString &text);
 StreamUrl streamUrl(const QByteArray &text);

@@ -77,6 +77,9 @@ void TestStreamUrl::refuses_data()
     QTest::newRow("a direction override") << QStringLiteral("http://radio.example/") + QChar(0x202E) + "3pm";
     QTest::newRow("a port out of range") << "http://radio.example:99999/";
     QTest::newRow("a host that cannot be") << "http://radio..example/";
+    QTest::newRow("a playlist on the network") << "http://radio.example/listen.pls";
+    QTest::newRow("an m3u on the network, with a query") << "https://radio.example/Live.M3U?id=1";
+    QTest::newRow("an xspf on the network") << "icy://radio.example/a.xspf";
     QTest::newRow("too long") << "http://radio.example/" + QString(5000, QLatin1Char('a'));
 }
 

@@ -589,6 +589,10 @@ Try &apos;%1 --help&apos;.
         <source>%1 names no station: it has no host.</source>
         <translation>%1 nennt keinen Sender: Es fehlt der Host.</translation>
     </message>
+    <message>
+        <source>%1 is a playlist on the network, which is not fetched: save it and add the file.</source>
+        <translation>%1 ist eine Wiedergabeliste im Netz, die nicht abgerufen wird: Speichern Sie sie und fügen Sie die Datei hinzu.</translation>
+    </message>
 </context>
 <context>
     <name>SystemInfoLauncher</name>

@@ -589,6 +589,10 @@ Pruebe «%1 --help».
         <source>%1 names no station: it has no host.</source>
         <translation>%1 no indica ninguna emisora: no tiene host.</translation>
     </message>
+    <message>
+        <source>%1 is a playlist on the network, which is not fetched: save it and add the file.</source>
+        <translation>%1 es una lista de reproducción en la red, que no se descarga: guárdela y añada el archivo.</translation>
+    </message>
 </context>
 <context>
     <name>SystemInfoLauncher</name>

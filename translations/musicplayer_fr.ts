@@ -589,6 +589,10 @@ Essayez « %1 --help ».
         <source>%1 names no station: it has no host.</source>
         <translation>%1 ne désigne aucune station : il n&apos;a pas d&apos;hôte.</translation>
     </message>
+    <message>
+        <source>%1 is a playlist on the network, which is not fetched: save it and add the file.</source>
+        <translation>%1 est une liste de lecture sur le réseau, qui n&apos;est pas téléchargée : enregistrez-la et ajoutez le fichier.</translation>
+    </message>
 </context>
 <context>
     <name>SystemInfoLauncher</name>
