@@ -428,6 +428,14 @@ void TestMpris::openUriOfAStation()
     call(Player, QStringLiteral("OpenUri"), {QStringLiteral("https://radio.example/b")});
     QTRY_COMPARE(m_fixture.window()->session()->entryCount(), 7);
     QVERIFY(readBytes(m_fixture.playlistPath()).endsWith("\r\nhttps://radio.example/b\r\n"));
+    // A .pls on the disk gives its stations; one on the network is never fetched.
+    const QString pls = m_fixture.folder() + QStringLiteral("/stations.pls");
+    QVERIFY(writeBytes(pls, "[playlist]\nFile1=http://c.example/one\nFile2=http://c.example/two\n"));
+    call(Player, QStringLiteral("OpenUri"), {QUrl::fromLocalFile(pls).toString()});
+    QTRY_COMPARE(m_fixture.window()->session()->entryCount(), 9);
+    QVERIFY(readBytes(m_fixture.playlistPath()).endsWith("\r\nhttp://c.example/one\r\nhttp://c.example/two\r\n"));
+    const QDBusMessage refused = call(Player, QStringLiteral("OpenUri"), {QStringLiteral("http://c.example/a.pls")});
+    QCOMPARE(refused.errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
 }
 
 void TestMpris::playerctlSeesThePlayer()
