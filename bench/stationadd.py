@@ -27,7 +27,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from peerbench import own_bus, window_of  # noqa: E402
+from peerbench import own_bus  # noqa: E402
 from mprisflood import call, connect, tone_wav  # noqa: E402
 from gi.repository import GLib  # noqa: E402
 
@@ -99,7 +99,8 @@ def main():
 
     results = {}
     try:
-        window = window_of(player.pid, 'Music Player')
+        wait_for(lambda: shown_window(player.pid, 'Music Player', env))
+        window = shown_window(player.pid, 'Music Player', env)
         if not window:
             raise RuntimeError('the player showed no window')
         subprocess.run(['xdotool', 'windowactivate', '--sync', window], env=env, check=True)
