@@ -169,6 +169,13 @@ void TestPlaylistEditor::failedOpenIsReportedAndPlaysNothing()
     QVERIFY(m_opened.isEmpty());
     QCOMPARE(readBytes(playlist()), QByteArray("/m/A\r\n"));
     QCOMPARE(listLines(), QStringList{"1:   A"});
+    // A station the same way.
+    messages.clear();
+    QVERIFY(m_editor->openLocation(QStringLiteral("http://radio.example/live")).ok());
+    QCOMPARE(messages.count(), 1);
+    QVERIFY(messages.first().first().toString().startsWith(QStringLiteral("The station was not added to the playlist.")));
+    QVERIFY(m_opened.isEmpty());
+    QCOMPARE(readBytes(playlist()), QByteArray("/m/A\r\n"));
 }
 
 void TestPlaylistEditor::deleteSelection_data()
