@@ -455,7 +455,8 @@ QStringList MprisRootAdaptor::supportedMimeTypes() const
 {
     return {QStringLiteral("audio/wav"),      QStringLiteral("audio/x-wav"),     QStringLiteral("audio/mpeg"),
             QStringLiteral("audio/x-mp3"),    QStringLiteral("audio/x-ms-wma"),  QStringLiteral("audio/basic"),
-            QStringLiteral("audio/x-voc"),    QStringLiteral("audio/midi"),      QStringLiteral("audio/x-mpegurl")};
+            QStringLiteral("audio/x-voc"),    QStringLiteral("audio/midi"),      QStringLiteral("audio/x-mpegurl"),
+            QStringLiteral("audio/x-scpls"),  QStringLiteral("application/xspf+xml")};
 }
 
 void MprisRootAdaptor::Raise()

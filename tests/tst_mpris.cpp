@@ -169,6 +169,7 @@ void TestMpris::rootInterface()
              (QStringList{"file", "http", "https", "icy", "icyx"}));
     const QStringList mime = property(Root, QStringLiteral("SupportedMimeTypes")).toStringList();
     QVERIFY(mime.contains(QStringLiteral("audio/mpeg")) && mime.contains(QStringLiteral("audio/x-wav")));
+    QVERIFY(mime.contains(QStringLiteral("audio/x-scpls")) && mime.contains(QStringLiteral("application/xspf+xml")));
 }
 
 void TestMpris::raiseAndQuit()
