@@ -187,8 +187,9 @@ bool readPlainFile(const QByteArray &path, QByteArray &data)
     QFile file;
     const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= MaxListBytes
                     && file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle)
-                    && (data = file.read(MaxListBytes + 1), file.error() == QFileDevice::NoError)
-                    && data.size() <= MaxListBytes;
+                    // One byte more than it holds: a list that grew meanwhile is seen to.
+                    && (data = file.read(st.st_size + 1), file.error() == QFileDevice::NoError)
+                    && data.size() <= st.st_size;
     file.close();
     ::close(fd);
     return ok;
