@@ -121,8 +121,10 @@ std::vector<QByteArray> pathArguments(int argc, const char *const *argv, const Q
             continue;
         }
         QByteArray path(a);
-        // A station's URL goes on as given; the playlist checks it.
-        if (!path.startsWith('/') && !hasStreamScheme(path))
+        // A station's URL ("http://...") goes on as given, for the playlist
+        // to check; a file named "http:a.mp3" is a file.
+        const bool url = hasStreamScheme(path) && path.indexOf("://") == path.indexOf(':');
+        if (!path.startsWith('/') && !url)
             path = currentFolder + '/' + path;
         paths.push_back(path);
     }
