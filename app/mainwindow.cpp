@@ -8,9 +8,11 @@
 #include "app/player.h"
 #include "playback/mediacomponent.h"
 #include "playback/mediapanel.h"
+#include "playlist/addlocationcommand.h"
 #include "playlist/folderwindow.h"
 #include "playlist/playlisteditor.h"
 #include "playlist/playlistsession.h"
+#include "playlist/streamurl.h"
 #include "ui/appicon.h"
 #include "ui/apptitle.h"
 #include "ui/clickablelabel.h"
@@ -87,14 +89,21 @@ QTimer *tickTimer(QObject *parent, const char *name)
     return timer;
 }
 
-// The local files and folders of a drop, as the file system's bytes; none
-// when anything else is in it.
+// The local files and folders of a drop, as the file system's bytes, and
+// its stations' URLs; none when anything else is in it.
 std::vector<QByteArray> droppedPaths(const QMimeData *data)
 {
     std::vector<QByteArray> paths;
     if (!data || !data->hasUrls())
         return paths;
     for (const QUrl &url : data->urls()) {
+        if (hasStreamScheme(url.scheme() + QLatin1Char(':'))) {
+            const StreamUrl stream = streamUrl(QString::fromLatin1(url.toEncoded()));
+            if (!stream.ok())
+                return {};
+            paths.push_back(stream.path);
+            continue;
+        }
         if (!url.isLocalFile())
             return {};
         // Decoded from the URL's own bytes: text would lose a name that is not UTF-8.
@@ -135,6 +144,7 @@ MainWindow::MainWindow(Player &player, QWidget *parent)
     m_marqueeTimer = tickTimer(this, "marqueeTimer");
 
     m_editor->setDialogParent(this);
+    m_addLocation = new AddLocationCommand(*m_editor, this);
     connectCommands();
 
     m_session->reload(false);

@@ -11,6 +11,7 @@
 #include <memory>
 
 class AboutOpener;
+class AddLocationCommand;
 class ClickableLabel;
 class MediaComponent;
 class MediaPanel;
@@ -45,6 +46,8 @@ public:
     FolderWindow *folderWindow() const { return m_folderWindow; }
     MediaComponent *media() const { return m_media; }
     MediaPanel *mediaPanel() const { return m_mediaPanel; }
+    // Add Location, its shortcut on this window; its action goes in the list's menu.
+    AddLocationCommand *addLocation() const { return m_addLocation; }
 
     // Brings the window to the front, shown and unminimised.
     void raiseWindow();
@@ -88,6 +91,7 @@ private:
     PlaylistEditor *m_editor;
     std::unique_ptr<AboutOpener> m_about;
     QPointer<FolderWindow> m_folderWindow;
+    AddLocationCommand *m_addLocation;
     std::function<void()> m_exit;
     int m_pressedListKey = 0; // Enter or Delete gone down in the list and not yet let go
     bool m_closed = false;

@@ -4,6 +4,7 @@
 #include "playback/panelclock.h"
 #include "ui/twips.h"
 #include "playlist/songtitle.h"
+#include "playlist/streamurl.h"
 
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -174,7 +175,8 @@ void MediaPanel::showStatus()
     if (now.begun != before.begun) {
         if (now.inList())
             showListEntry(now);
-        m_status->setToolTip(displayText(now.song));
+        m_status->setToolTip(isStreamUrl(now.song) ? withoutUserInfo(QString::fromLatin1(now.song))
+                                                   : displayText(now.song));
         if (!now.inList())
             refreshTime();
     }
