@@ -63,6 +63,10 @@ public:
     // What the Exit commands call after closing every window.
     void setExitHandler(std::function<void()> handler) { m_exit = std::move(handler); }
 
+signals:
+    // The window closes or Exit ends the program: playback stops next.
+    void closing();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

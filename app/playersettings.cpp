@@ -22,6 +22,7 @@ const char *const ModeKey = "Loudness/Mode";
 const char *const PreampKey = "Loudness/PreampDb";
 const char *const MeasureKey = "Loudness/MeasureUntagged";
 const char *const VolumeKey = "Playback/Volume";
+const char *const ResumeKey = "Playback/Resume";
 
 constexpr qint64 MaxSettingsBytes = 1 << 20;
 
@@ -179,6 +180,12 @@ void PlayerSettings::read()
     }
     if (const std::optional<double> volume = number(value(VolumeKey, &from), from, VolumeKey))
         m_volume = int(std::lround(clamped(from, VolumeKey, *volume, 0, 100)));
+    if (const QVariant resume = value(ResumeKey, &from); resume.isValid()) {
+        if (const std::optional<ResumeMode> known = resumeModeFromName(resume.toString()))
+            m_resume = *known;
+        else
+            unreadable(from, ResumeKey, resume.toString());
+    }
 }
 
 void PlayerSettings::setVolume(int percent)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "playback/loudness.h"
+#include "playback/resumepoint.h"
 
 #include <QLoggingCategory>
 #include <QSettings>
@@ -16,7 +17,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcSettings)
 // place for settings ($XDG_CONFIG_HOME/musicplayer/musicplayer.conf, with
 // $XDG_CONFIG_DIRS's copy as a packager's defaults):
 //   [Loudness] Mode=auto|track|album|off, PreampDb=0, MeasureUntagged=true
-//   [Playback] Volume=100 (percent)
+//   [Playback] Volume=100 (percent), Resume=off|paused|playing
 // A missing, unreadable or garbled file, or a value that cannot be read,
 // gives the default and a line in the log; a value out of range is clamped.
 // A file that is no regular file of at most 1 MB (a FIFO, a device, a
@@ -33,6 +34,8 @@ public:
 
     LoudnessSettings loudness() const { return m_loudness; }
     int volume() const { return m_volume; }
+    // Whether a start goes on where the last run was, and how.
+    ResumeMode resumeMode() const { return m_resume; }
     // Kept at once, and written to the file soon after (and at the end).
     void setVolume(int percent);
     // Writes what is not written yet.
@@ -50,6 +53,7 @@ private:
     std::vector<std::unique_ptr<QSettings>> m_defaults; // a packager's, read only
     LoudnessSettings m_loudness;
     int m_volume = DefaultVolume;
+    ResumeMode m_resume = ResumeMode::Off;
     bool m_unwritten = false;
     QTimer m_write;
 };

@@ -246,6 +246,19 @@ void GstEngine::openSong(std::shared_ptr<SongRecord> record)
     m_openingSampleSeen = false;
     m_playingSong = m_pipeline->songsAtSink() + 1; // the sink is flushed: the opening's sound comes next
     m_pipeline->handOpening(std::move(*record));
+    if (const qint64 at = std::exchange(m_startAt, 0); at > 0) {
+        // Prerolled paused, so the seek takes before a sound is heard.
+        const bool playing = m_state == State::Playing;
+        if (!m_pipeline->call([at, playing](GstElement *playbin) {
+                gst_element_set_state(playbin, GST_STATE_PAUSED);
+                gst_element_get_state(playbin, nullptr, nullptr, ReopenWait);
+                seekTo(playbin, at);
+                if (playing)
+                    gst_element_set_state(playbin, GST_STATE_PLAYING);
+            }))
+            goOnSilently(at);
+        return;
+    }
     // A refusal here is told on the bus, with its reason, and reported from there.
     if (!m_pipeline->setState(m_state == State::Paused ? GST_STATE_PAUSED : GST_STATE_PLAYING))
         goOnSilently(0);
@@ -280,6 +293,7 @@ void GstEngine::halt(bool releaseOutput)
     // once the player has stayed stopped a while. After an error, down to
     // nothing: a decoder's thread may still be failing, and only that joins
     // it before the next song.
+    m_startAt = 0;
     resetPipeline(releaseOutput);
     {
         Locked locked = m_pipeline->lock();
@@ -491,8 +505,13 @@ qint64 GstEngine::position() const
 
 void GstEngine::seek(qint64 ms)
 {
-    if (m_state == State::Stopped || !m_pipeline->hasSong())
+    if (m_state == State::Stopped)
         return;
+    if (!m_pipeline->hasSong()) {
+        // Played but not opened yet (a start that resumes): it opens there.
+        m_startAt = ms;
+        return;
+    }
     bool readAhead = false;
     {
         Locked locked = m_pipeline->lock();

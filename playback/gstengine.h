@@ -147,6 +147,7 @@ private:
     bool m_outputLost = false;
     bool m_toldSilent = false;        // noSoundOutput() sent for this opening
     mutable qint64 m_lastPosition = 0; // this opening's, where the pipeline last told it
+    qint64 m_startAt = 0; // a seek asked before the song was opened: where it opens
     std::function<GstElement *()> m_desktopSink;
     quint64 m_opening = 0;     // counts openings, so an error queued for one is dropped once another began
     quint64 m_halts = 0;       // counts stops, so an error held back is dropped after one

@@ -303,6 +303,11 @@ QString MediaPanel::status() const
     return m_status->text();
 }
 
+void MediaPanel::showNote(const QString &text)
+{
+    showNotice(text, false);
+}
+
 void MediaPanel::showNotice(const QString &text, bool failure)
 {
     m_notice = text;

@@ -11,6 +11,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+Q_DECLARE_METATYPE(ResumeMode)
+
 // The settings file as a user or a packager writes it, and as the player
 // leaves it.
 class TestPlayerSettings : public QObject
@@ -25,6 +27,8 @@ private slots:
     void whatIsNoFileIsLeftAlone();
     void aFifoInTheDesktopsPlace();
     void garbledIsSaidOnce();
+    void resumeMode_data();
+    void resumeMode();
 
 private:
     QTemporaryDir m_dir;
@@ -193,6 +197,34 @@ void TestPlayerSettings::garbledIsSaidOnce()
     QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
     const PlayerSettings settings(file);
     QCOMPARE(settings.loudness().mode, LoudnessMode::Auto);
+}
+
+void TestPlayerSettings::resumeMode_data()
+{
+    QTest::addColumn<QByteArray>("text"); // null: no file
+    QTest::addColumn<ResumeMode>("mode");
+    QTest::addColumn<bool>("logged");
+    QTest::newRow("no file") << QByteArray() << ResumeMode::Off << false;
+    QTest::newRow("off") << QByteArray("[Playback]\nResume=off\n") << ResumeMode::Off << false;
+    QTest::newRow("paused") << QByteArray("[Playback]\nResume=paused\n") << ResumeMode::Paused << false;
+    QTest::newRow("playing, any case") << QByteArray("[Playback]\nResume = Playing \n") << ResumeMode::Playing
+                                       << false;
+    QTest::newRow("unknown: off") << QByteArray("[Playback]\nResume=always\n") << ResumeMode::Off << true;
+}
+
+void TestPlayerSettings::resumeMode()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(ResumeMode, mode);
+    QFETCH(bool, logged);
+    const QString file = m_dir.filePath(QStringLiteral("resume-") + QString::fromLatin1(QTest::currentDataTag())
+                                        + QStringLiteral(".conf"));
+    if (!text.isNull())
+        QVERIFY(writeBytes(file, text));
+    if (logged)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Playback/Resume = always cannot be read")));
+    const PlayerSettings settings(file);
+    QCOMPARE(settings.resumeMode(), mode);
 }
 
 QTEST_GUILESS_MAIN(TestPlayerSettings)
