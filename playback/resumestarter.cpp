@@ -26,7 +26,7 @@ void ResumeStarter::start(const ResumeAction &action)
         qCInfo(lcResume) << "row" << action.row << "is selected, not played";
         m_session.selectRow(action.row);
         if (action.mayHaveCrashed)
-            emit message(tr("The last run ended as %1 began, so it is not played at start.")
+            emit message(tr("Not played: the last run ended as %1 began.")
                              .arg(displayText(songTitle(action.path))));
         return;
     case ResumeAction::Kind::Resume:

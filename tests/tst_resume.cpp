@@ -521,7 +521,7 @@ void TestResume::starterCarriesOut_data()
     QTest::newRow("from its start") << fromStart << QStringList{b, QStringLiteral("play")} << 1 << "";
     QTest::newRow("file gone") << gone << QStringList() << -1 << "c.wav is gone, so nothing is resumed.";
     QTest::newRow("crash guard") << guarded << QStringList() << 2
-                                 << "The last run ended as c.wav began, so it is not played at start.";
+                                 << "Not played: the last run ended as c.wav began.";
     QTest::newRow("stopped") << stopped << QStringList() << 2 << "";
     QTest::newRow("nothing") << ResumeAction() << QStringList() << -1 << "";
 }
