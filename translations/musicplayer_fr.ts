@@ -484,6 +484,17 @@ Essayez « %1 --help ».
     </message>
 </context>
 <context>
+    <name>ResumeStarter</name>
+    <message>
+        <source>%1 is gone, so nothing is resumed.</source>
+        <translation>%1 n’existe plus, donc rien ne reprend.</translation>
+    </message>
+    <message>
+        <source>Not played: the last run ended as %1 began.</source>
+        <translation>Non lu : la dernière session s’est arrêtée au début de %1.</translation>
+    </message>
+</context>
+<context>
     <name>SongFile</name>
     <message>
         <source>The file cannot be played.</source>
