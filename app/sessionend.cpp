@@ -33,7 +33,8 @@ SessionEnd::SessionEnd(QObject *parent) : QObject(parent)
         struct sigaction action{};
         action.sa_handler = onTerm;
         sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
+        // A second SIGTERM ends the program at once, should the first find it stuck.
+        action.sa_flags = SA_RESTART | SA_RESETHAND;
         ::sigaction(SIGTERM, &action, nullptr);
     }
     if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))

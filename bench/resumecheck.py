@@ -15,7 +15,9 @@ a session bus of its own, read through MPRIS:
    Next starts entry 4, as it follows the entry selected;
 4. Previous starts entry 3 again and the player is killed at once: the next
    start stays stopped (the song is not played) with entry 3 selected, and
-   the panel says why (a second screenshot).
+   the panel says why (a second screenshot);
+5. Previous starts entry 3 and SIGTERM ends the player at once: that is a
+   clean end, so the next start resumes entry 3, paused.
 Prints each check and exits non-zero when one fails.
 
 Needs Debian's python3-gi (run it with /usr/bin/python3), openbox, xdotool,
@@ -265,6 +267,20 @@ def main():
         run.wait_for(lambda: run.status() == 'Playing', 10, 'Next')
         check('... on entry 3, selected', run.url() == song4, run.url())
         run.call('Stop')
+        run.kill()
+        run = None
+
+        # 5. SIGTERM as entry 3 opens: a clean end, so the next start resumes it.
+        run = Run(program, env)
+        run.call('Previous')
+        run.wait_for(lambda: run.url() == song3 and run.status() == 'Playing', 10, 'Previous')
+        run.player.send_signal(signal.SIGTERM)
+        code = run.player.wait(timeout=20)
+        run = None
+        check('SIGTERM ends the program cleanly', code == 0, 'exit %d' % code)
+        run = Run(program, env)
+        run.wait_for(lambda: run.status() == 'Paused', 20, 'the resumed song paused')
+        check('after SIGTERM within 5 s: resumed, not held back', run.url() == song3, run.url())
         run.kill()
         run = None
     finally:

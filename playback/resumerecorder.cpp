@@ -131,17 +131,13 @@ ResumePoint ResumeRecorder::snapshot() const
     ResumePoint point;
     point.path = m_playback.currentFile();
     // The row the song was started from, while the list still holds it there.
-    const int selected = m_session.selectedRow();
-    std::vector<QByteArray> entries;
     const int n = qMin(m_session.entryCount(), PathTable::Capacity);
-    entries.reserve(size_t(n));
-    for (int i = 0; i < n; ++i)
-        entries.push_back(m_session.songs().at(i));
-    ResumePoint wanted;
-    wanted.path = point.path;
-    wanted.row = selected;
-    const int row = ResumeRules::findRow(wanted, entries);
-    point.row = row >= 0 && entries[size_t(row)] == point.path ? row : -1;
+    const int selected = m_session.selectedRow();
+    if (selected >= 0 && selected < n && m_session.songs().at(selected) == point.path)
+        point.row = selected;
+    for (int i = 0; i < n && point.row < 0; ++i)
+        if (m_session.songs().at(i) == point.path)
+            point.row = i;
     point.state = m_media.state();
     // An m3u's place is within one of its songs: it starts again from its first.
     const bool inList = m_media.status().inList();

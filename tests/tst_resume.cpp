@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/player.h"
+#include "app/sessionend.h"
 #include "fakemediacomponent.h"
 #include "playback/playbackclock.h"
 #include "playback/resumerecorder.h"
@@ -62,6 +63,7 @@ private slots:
     void starterCarriesOut_data();
     void starterCarriesOut();
     void killedWriterLeavesWholeFile();
+    void sigtermIsAnEvent();
 
 private:
     QString songPath(const QByteArray &name) const { return m_dir->filePath(QString::fromLatin1(name)); }
@@ -588,6 +590,15 @@ void TestResume::killedWriterLeavesWholeFile()
     QVERIFY(ResumeStateFile(folder).write(*ResumeStateFile(folder).read()));
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("resume.state")});
     qInfo("%d of %d kills came while a new point was being written", midWrite, kills);
+}
+
+void TestResume::sigtermIsAnEvent()
+{
+    SessionEnd end;
+    QSignalSpy terminated(&end, &SessionEnd::terminated);
+    QCOMPARE(::raise(SIGTERM), 0);
+    QVERIFY(terminated.wait(10000));
+    QCOMPARE(terminated.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestResume)
