@@ -43,6 +43,8 @@ private slots:
     void faceButtonsPauseResumeAndStop();
     void aPauseBeforeTheOpeningPlaysTheNamedSong_data();
     void aPauseBeforeTheOpeningPlaysTheNamedSong();
+    void aSeekBeforeTheOpeningIsWhereItBegins_data();
+    void aSeekBeforeTheOpeningIsWhereItBegins();
 
 private:
     QString wav(const QString &name, double seconds);
@@ -436,6 +438,42 @@ void TestGstEngine::aPauseBeforeTheOpeningPlaysTheNamedSong()
     QCOMPARE(engine.file(), QFile::encodeName(named));
     // What was heard after the naming is the named song, whole, and nothing else.
     QCOMPARE(engine.captured().size() / 2 - heardBefore, qsizetype(Rate / 2));
+}
+
+void TestGstEngine::aSeekBeforeTheOpeningIsWhereItBegins_data()
+{
+    QTest::addColumn<bool>("paused");
+    QTest::newRow("played") << false;
+    QTest::newRow("paused") << true;
+}
+
+void TestGstEngine::aSeekBeforeTheOpeningIsWhereItBegins()
+{
+    // A start that goes on where the last run was: nothing of the song
+    // before its place is heard, held paused or playing.
+    QFETCH(bool, paused);
+    constexpr int Rate = 8000;
+    constexpr int First = 100;
+    const QString song = m_dir.filePath(QStringLiteral("counting.wav"));
+    QVERIFY(writeCountingWav(song, 3 * Rate, Rate, First));
+    GstEngine engine(GstEngine::Output::Capture);
+    QSignalSpy ends(&engine, &GstEngine::endOfStream);
+    engine.setFile(QFile::encodeName(song));
+    engine.play();
+    if (paused)
+        engine.pause();
+    engine.seek(1000);
+    if (paused) {
+        QTRY_VERIFY_WITH_TIMEOUT(engine.position() >= 1000, 10000);
+        QCOMPARE(engine.state(), GstEngine::State::Paused);
+        engine.play();
+    }
+    QVERIFY(ends.wait(10000));
+    const QByteArray captured = engine.captured();
+    QVERIFY(captured.size() >= 2);
+    const auto *samples = reinterpret_cast<const qint16 *>(captured.constData());
+    QCOMPARE(int(samples[0]), First + Rate);
+    QCOMPARE(captured.size() / 2, qsizetype(2 * Rate));
 }
 
 QTEST_MAIN(TestGstEngine)
