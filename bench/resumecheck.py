@@ -17,7 +17,9 @@ a session bus of its own, read through MPRIS:
    start stays stopped (the song is not played) with entry 3 selected, and
    the panel says why (a second screenshot);
 5. Previous starts entry 3 and SIGTERM ends the player at once: that is a
-   clean end, so the next start resumes entry 3, paused.
+   clean end, so the next start resumes entry 3, paused;
+6. Play, and Exit (Ctrl+Y) two seconds in: the next start resumes entry 3
+   paused where it was at the Exit.
 Prints each check and exits non-zero when one fails.
 
 Needs Debian's python3-gi (run it with /usr/bin/python3), openbox, xdotool,
@@ -281,6 +283,19 @@ def main():
         run = Run(program, env)
         run.wait_for(lambda: run.status() == 'Paused', 20, 'the resumed song paused')
         check('after SIGTERM within 5 s: resumed, not held back', run.url() == song3, run.url())
+
+        # 6. Exit (Ctrl+Y) while it plays: where it was then is kept.
+        run.call('Play')
+        run.wait_for(lambda: run.position_s() > 2.0, 10, 'two seconds played')
+        run.xdotool('windowactivate', '--sync', run.window, 'key', 'ctrl+y')
+        code = run.player.wait(timeout=20)
+        run = None
+        check('Exit ends the program', code == 0, 'exit %d' % code)
+        run = Run(program, env)
+        run.wait_for(lambda: run.status() == 'Paused' and run.position_s() > 0, 20, 'the resumed song paused')
+        at = run.position_s()
+        check('after Exit: resumed where it was then', run.url() == song3 and 2.0 <= at <= 4.0,
+              '%s at %.2f s' % (run.url(), at))
         run.kill()
         run = None
     finally:
