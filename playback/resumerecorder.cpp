@@ -11,6 +11,8 @@
 
 #include <QDateTime>
 
+#include <utility>
+
 ResumeRecorder::ResumeRecorder(ResumeStateFile &file, PlaylistSession &session, PlaybackController &playback,
                                MediaComponent &media, const PlaybackClock &clock, std::function<qint64()> wallClockMs,
                                QObject *parent)
@@ -30,7 +32,6 @@ ResumeRecorder::ResumeRecorder(ResumeStateFile &file, PlaylistSession &session, 
 
 void ResumeRecorder::opened()
 {
-    m_pendingOpen = false;
     m_openedAtMs = m_wallClockMs();
     m_openedOnClock = m_clock.nowMs();
     m_settled = false;
@@ -40,10 +41,10 @@ void ResumeRecorder::opened()
 
 void ResumeRecorder::onSongStarted()
 {
-    if (m_finished)
+    // A song that follows with no gap; one started from a stop was written
+    // as it began to play.
+    if (m_finished || std::exchange(m_openingWritten, false))
         return;
-    // Written before the event loop lets the engine open the file: a song
-    // that crashes the player is known as one at the next start.
     opened();
     write(false);
     updateTicker();
@@ -53,9 +54,16 @@ void ResumeRecorder::onStateChanged(Playback::State state)
 {
     if (m_finished)
         return;
-    if (state == Playback::State::Playing && m_lastState == Playback::State::Stopped)
-        m_pendingOpen = true;
+    const bool opening = state == Playback::State::Playing && m_lastState == Playback::State::Stopped;
     m_lastState = state;
+    if (opening) {
+        // Written before the event loop lets the engine open the file: a
+        // song that crashes the player is known as one at the next start.
+        opened();
+        write(false);
+        m_openingWritten = true;
+        updateTicker();
+    }
     schedule();
 }
 
@@ -75,11 +83,10 @@ void ResumeRecorder::schedule()
 
 void ResumeRecorder::flush()
 {
+    m_openingWritten = false;
     if (m_finished || !m_dirty)
         return;
     const Playback::State state = m_media.state();
-    if (m_pendingOpen && state != Playback::State::Stopped)
-        opened();
     if (state == Playback::State::Stopped)
         m_ended = true;
     write(false);

@@ -68,7 +68,7 @@ private:
     QTimer m_ticker;
     QTimer m_deferred; // what state changes say, written once when the event that brought them is done
     bool m_dirty = false;
-    bool m_pendingOpen = false;      // playing again from a stop, with no song start said
+    bool m_openingWritten = false;   // a play from a stop was written, and the song start it brings need not be
     std::optional<qint64> m_seekTo;  // where the last seek went, until it is written
     Playback::State m_lastState = Playback::State::Stopped;
     qint64 m_openedAtMs = 0;         // on the wall clock
