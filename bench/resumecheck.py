@@ -19,7 +19,8 @@ a session bus of its own, read through MPRIS:
 5. Previous starts entry 3 and SIGTERM ends the player at once: that is a
    clean end, so the next start resumes entry 3, paused;
 6. Play, and Exit (Ctrl+Y) two seconds in: the next start resumes entry 3
-   paused where it was at the Exit.
+   paused where it was at the Exit;
+7. with Resume=playing, the next start plays entry 3 on from there.
 Prints each check and exits non-zero when one fails.
 
 Needs Debian's python3-gi (run it with /usr/bin/python3), openbox, xdotool,
@@ -296,6 +297,26 @@ def main():
         at = run.position_s()
         check('after Exit: resumed where it was then', run.url() == song3 and 2.0 <= at <= 4.0,
               '%s at %.2f s' % (run.url(), at))
+        time.sleep(5.5)  # a resumed opening is an opening: past its 5-s mark
+        run.kill()
+        run = None
+
+        # 7. Resume=playing: the same place, playing.
+        with open(os.path.join(env['XDG_CONFIG_HOME'], 'musicplayer', 'musicplayer.conf'), 'w') as conf:
+            conf.write('[Playback]\nResume=playing\n')
+        with open(state, 'rb') as f:
+            print('state file: ' + f.read().decode('utf-8', 'replace').replace('\n', ' '))
+        run = Run(program, env)
+        run.wait_for(lambda: run.status() == 'Playing' and run.position_s() > 0, 20, 'the resumed song playing')
+        first = run.position_s()
+        check('Resume=playing: entry 3 begins where it was', run.url() == song3 and at - 0.1 <= first <= at + 1.5,
+              '%s at %.2f s' % (run.url(), first))
+        # Once the sound server's new stream runs:
+        run.wait_for(lambda: run.position_s() >= first + 1.5, 10, 'the position to move')
+        moved = run.position_s()
+        time.sleep(2.0)
+        later = run.position_s()
+        check('... and plays on', later - moved >= 1.5, '%.2f s, 2 s later %.2f s' % (moved, later))
         run.kill()
         run = None
     finally:

@@ -247,21 +247,33 @@ void GstEngine::openSong(std::shared_ptr<SongRecord> record)
     m_playingSong = m_pipeline->songsAtSink() + 1; // the sink is flushed: the opening's sound comes next
     m_pipeline->handOpening(std::move(*record));
     if (const qint64 at = std::exchange(m_startAt, 0); at > 0) {
-        // Prerolled paused, so the seek takes before a sound is heard.
-        const bool playing = m_state == State::Playing;
-        if (!m_pipeline->call([at, playing](GstElement *playbin) {
-                gst_element_set_state(playbin, GST_STATE_PAUSED);
-                gst_element_get_state(playbin, nullptr, nullptr, ReopenWait);
-                seekTo(playbin, at);
-                if (playing)
-                    gst_element_set_state(playbin, GST_STATE_PLAYING);
-            }))
+        // Held paused until prerolled, sought there, and played once
+        // prerolled again (onPrerolled()): nothing before it is heard.
+        m_seekWhenPrerolled = at;
+        m_heldForSeek = true;
+        if (!m_pipeline->setState(GST_STATE_PAUSED))
             goOnSilently(at);
         return;
     }
     // A refusal here is told on the bus, with its reason, and reported from there.
     if (!m_pipeline->setState(m_state == State::Paused ? GST_STATE_PAUSED : GST_STATE_PLAYING))
         goOnSilently(0);
+}
+
+void GstEngine::onPrerolled()
+{
+    if (!m_heldForSeek)
+        return;
+    if (const qint64 at = std::exchange(m_seekWhenPrerolled, 0); at > 0) {
+        if (!m_pipeline->call([at](GstElement *playbin) { seekTo(playbin, at); }))
+            goOnSilently(at);
+        return;
+    }
+    // Prerolled where it begins: played now, unless paused meanwhile (a
+    // play since has played it already).
+    m_heldForSeek = false;
+    if (m_state == State::Playing && !m_pipeline->setState(GST_STATE_PLAYING))
+        goOnSilently(position());
 }
 
 void GstEngine::pause()
@@ -294,6 +306,8 @@ void GstEngine::halt(bool releaseOutput)
     // nothing: a decoder's thread may still be failing, and only that joins
     // it before the next song.
     m_startAt = 0;
+    m_seekWhenPrerolled = 0;
+    m_heldForSeek = false;
     resetPipeline(releaseOutput);
     {
         Locked locked = m_pipeline->lock();

@@ -80,6 +80,8 @@ private:
     // False when the pipeline was stuck and is abandoned.
     bool resetPipeline(bool releaseOutput);
     void reopenAt(qint64 ms);
+    // The pipeline is prerolled (its bus said so): a start held for its seek goes on.
+    void onPrerolled();
     void fail(const QString &message);
     void resetOpening();
     void checkHeard(qint64 position);
@@ -148,6 +150,8 @@ private:
     bool m_toldSilent = false;        // noSoundOutput() sent for this opening
     mutable qint64 m_lastPosition = 0; // this opening's, where the pipeline last told it
     qint64 m_startAt = 0; // a seek asked before the song was opened: where it opens
+    qint64 m_seekWhenPrerolled = 0; // ... sought once the opening is prerolled
+    bool m_heldForSeek = false;     // ... and held paused until prerolled there
     std::function<GstElement *()> m_desktopSink;
     quint64 m_opening = 0;     // counts openings, so an error queued for one is dropped once another began
     quint64 m_halts = 0;       // counts stops, so an error held back is dropped after one

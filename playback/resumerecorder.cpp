@@ -21,6 +21,11 @@ ResumeRecorder::ResumeRecorder(ResumeStateFile &file, PlaylistSession &session, 
 {
     m_ticker.setInterval(TickMs);
     connect(&m_ticker, &QTimer::timeout, this, &ResumeRecorder::tick);
+    // The mark is due SettledMs after the opening, not at the tick after.
+    m_settleCheck.setSingleShot(true);
+    m_settleCheck.setTimerType(Qt::PreciseTimer);
+    m_settleCheck.setInterval(int(SettledMs) + SettleSlackMs);
+    connect(&m_settleCheck, &QTimer::timeout, this, &ResumeRecorder::tick);
     m_deferred.setSingleShot(true);
     m_deferred.setInterval(0);
     connect(&m_deferred, &QTimer::timeout, this, &ResumeRecorder::flush);
@@ -37,6 +42,7 @@ void ResumeRecorder::opened()
     m_settled = false;
     m_ended = false;
     m_seekTo.reset();
+    m_settleCheck.start();
 }
 
 void ResumeRecorder::onSongStarted()
@@ -130,6 +136,7 @@ void ResumeRecorder::finish()
     writeNow();
     m_finished = true;
     m_ticker.stop();
+    m_settleCheck.stop();
     m_deferred.stop();
 }
 

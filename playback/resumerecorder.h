@@ -66,6 +66,8 @@ private:
     const PlaybackClock &m_clock;
     std::function<qint64()> m_wallClockMs;
     QTimer m_ticker;
+    QTimer m_settleCheck;
+    static constexpr int SettleSlackMs = 20; // the timer's clock and the recorder's may round apart
     QTimer m_deferred; // what state changes say, written once when the event that brought them is done
     bool m_dirty = false;
     bool m_openingWritten = false;   // a play from a stop was written, and the song start it brings need not be
