@@ -165,7 +165,7 @@ def main():
     env = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=os.path.join(work, 'run'),
                XDG_CONFIG_HOME=os.path.join(home, '.config'), XDG_CACHE_HOME=os.path.join(home, '.cache'),
                XDG_STATE_HOME=os.path.join(home, '.local', 'state'), RESUME_LOG=os.path.join(work, 'player.log'),
-               QT_LOGGING_RULES='musicplayer.resume.info=true')
+               QT_LOGGING_RULES='musicplayer.resume.info=true;musicplayer.engine.info=true')
     for name in [n for n in env if n.startswith('GST_')]:
         del env[name]
     for folder in (home, env['XDG_RUNTIME_DIR']):
@@ -234,14 +234,16 @@ def main():
         screenshot(env, os.path.abspath(args.shot))
         run.call('Play')
         run.wait_for(lambda: run.status() == 'Playing', 10, 'Play')
+        run.wait_for(lambda: run.position_s() > at + 0.05, 10, 'the position to move')
+        first = run.position_s()
         # The sound server takes its time to start a stream it never played.
-        run.wait_for(lambda: run.position_s() != at, 10, 'the position to move')
+        run.wait_for(lambda: run.position_s() >= first + 1.5, 10, 'the position to run')
         moved = run.position_s()
         time.sleep(2.0)
         later = run.position_s()
-        check('Play plays on from there', at <= moved <= at + 1.0 and later - moved >= 1.5,
-              '%.2f s, then %.2f s, 2 s later %.2f s' % (at, moved, later))
-        time.sleep(4.0)  # past the 5-s mark of its opening
+        check('Play plays on from there', at < first <= at + 1.0 and later - moved >= 1.5,
+              '%.2f s, then %.2f s, %.2f s, 2 s later %.2f s' % (at, first, moved, later))
+        time.sleep(5.0)  # past the 5-s mark of its opening
         run.kill()
         run = None
 
@@ -297,7 +299,7 @@ def main():
         at = run.position_s()
         check('after Exit: resumed where it was then', run.url() == song3 and 2.0 <= at <= 4.0,
               '%s at %.2f s' % (run.url(), at))
-        time.sleep(5.5)  # a resumed opening is an opening: past its 5-s mark
+        time.sleep(7.0)  # a resumed opening is an opening: past its 5-s mark
         run.kill()
         run = None
 
@@ -328,8 +330,8 @@ def main():
         wm.terminate()
         wm.wait()
         with open(env['RESUME_LOG'], errors='replace') as log:
-            lines = [line.rstrip() for line in log if 'resume' in line]
-        print('player log (resume):\n  ' + '\n  '.join(lines[-12:]))
+            lines = [line.rstrip() for line in log if 'resume' in line or 'answer' in line]
+        print('player log (resume):\n  ' + '\n  '.join(lines[-20:]))
         shutil.rmtree(work, ignore_errors=True)
     if failures:
         print('%d check(s) failed' % len(failures))

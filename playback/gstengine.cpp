@@ -19,9 +19,9 @@ constexpr int OutputRetryMs = 2000;
 // How long a song opened again to seek in it may take to be ready.
 constexpr GstClockTime ReopenWait = GST_SECOND;
 
-void seekTo(GstElement *playbin, qint64 ms)
+bool seekTo(GstElement *playbin, qint64 ms)
 {
-    gst_element_seek_simple(playbin, GST_FORMAT_TIME, GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT),
+    return gst_element_seek_simple(playbin, GST_FORMAT_TIME, GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT),
                             qMax<qint64>(0, ms) * GST_MSECOND);
 }
 
@@ -250,9 +250,12 @@ void GstEngine::openSong(std::shared_ptr<SongRecord> record)
         // Held paused until prerolled, sought there, and played once
         // prerolled again (onPrerolled()): nothing before it is heard.
         m_seekWhenPrerolled = at;
+        m_heldAt = at;
         m_heldForSeek = true;
-        if (!m_pipeline->setState(GST_STATE_PAUSED))
+        if (!m_pipeline->setState(GST_STATE_PAUSED)) {
+            releaseHold();
             goOnSilently(at);
+        }
         return;
     }
     // A refusal here is told on the bus, with its reason, and reported from there.
@@ -265,15 +268,30 @@ void GstEngine::onPrerolled()
     if (!m_heldForSeek)
         return;
     if (const qint64 at = std::exchange(m_seekWhenPrerolled, 0); at > 0) {
-        if (!m_pipeline->call([at](GstElement *playbin) { seekTo(playbin, at); }))
+        // Shared: a call that outlives its bound still runs, later.
+        auto sought = std::make_shared<bool>(false);
+        if (!m_pipeline->call([at, sought](GstElement *playbin) { *sought = seekTo(playbin, at); })) {
+            releaseHold();
             goOnSilently(at);
-        return;
+            return;
+        }
+        if (*sought)
+            return; // prerolled again there: the next call
+        qCWarning(lcEngine).noquote() << QString::fromLocal8Bit(m_file) << "cannot be sought to" << at
+                                      << "ms; it begins at its start";
     }
     // Prerolled where it begins: played now, unless paused meanwhile (a
     // play since has played it already).
-    m_heldForSeek = false;
+    releaseHold();
     if (m_state == State::Playing && !m_pipeline->setState(GST_STATE_PLAYING))
         goOnSilently(position());
+}
+
+void GstEngine::releaseHold()
+{
+    m_heldForSeek = false;
+    m_seekWhenPrerolled = 0;
+    m_heldAt = 0;
 }
 
 void GstEngine::pause()
@@ -306,8 +324,7 @@ void GstEngine::halt(bool releaseOutput)
     // nothing: a decoder's thread may still be failing, and only that joins
     // it before the next song.
     m_startAt = 0;
-    m_seekWhenPrerolled = 0;
-    m_heldForSeek = false;
+    releaseHold();
     resetPipeline(releaseOutput);
     {
         Locked locked = m_pipeline->lock();
@@ -505,6 +522,11 @@ qint64 GstEngine::queriedPosition() const
 
 qint64 GstEngine::position() const
 {
+    // A start held for its seek is where it is going.
+    if (m_startAt > 0)
+        return m_startAt;
+    if (m_heldForSeek)
+        return m_heldAt;
     {
         Locked locked = m_pipeline->lock();
         const SongTimeline &timeline = m_pipeline->timeline(locked);
@@ -525,6 +547,14 @@ void GstEngine::seek(qint64 ms)
         // Played but not opened yet (a start that resumes): it opens there.
         m_startAt = ms;
         return;
+    }
+    if (m_heldForSeek) {
+        // Opened, and held for the seek asked before: this one instead.
+        m_heldAt = ms;
+        if (m_seekWhenPrerolled > 0) {
+            m_seekWhenPrerolled = ms;
+            return;
+        }
     }
     bool readAhead = false;
     {

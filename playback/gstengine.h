@@ -82,6 +82,7 @@ private:
     void reopenAt(qint64 ms);
     // The pipeline is prerolled (its bus said so): a start held for its seek goes on.
     void onPrerolled();
+    void releaseHold();
     void fail(const QString &message);
     void resetOpening();
     void checkHeard(qint64 position);
@@ -152,6 +153,7 @@ private:
     qint64 m_startAt = 0; // a seek asked before the song was opened: where it opens
     qint64 m_seekWhenPrerolled = 0; // ... sought once the opening is prerolled
     bool m_heldForSeek = false;     // ... and held paused until prerolled there
+    qint64 m_heldAt = 0;            // ... which is where it is meanwhile
     std::function<GstElement *()> m_desktopSink;
     quint64 m_opening = 0;     // counts openings, so an error queued for one is dropped once another began
     quint64 m_halts = 0;       // counts stops, so an error held back is dropped after one

@@ -163,6 +163,7 @@ void MediaPanel::connectMedia()
 {
     connect(&m_media, &MediaComponent::stateChanged, this, &MediaPanel::onStateChanged);
     connect(&m_media, &MediaComponent::durationChanged, this, &MediaPanel::refreshTime);
+    connect(&m_media, &MediaComponent::seeked, this, &MediaPanel::refreshTime);
     connect(&m_media, &MediaComponent::volumeChanged, m_volume, &QSlider::setValue);
     connect(&m_media, &MediaComponent::statusChanged, this, &MediaPanel::showStatus);
 }
