@@ -179,7 +179,8 @@ void GstEngine::play()
         return;
     if (m_state == State::Paused) {
         const qint64 at = position();
-        const bool answered = m_pipeline->setState(GST_STATE_PLAYING);
+        // Held for a seek: it plays once prerolled there (onPrerolled()).
+        const bool answered = m_heldForSeek || m_pipeline->setState(GST_STATE_PLAYING);
         {
             Locked locked = m_pipeline->lock();
             m_pipeline->timeline(locked).resume();
@@ -549,12 +550,11 @@ void GstEngine::seek(qint64 ms)
         return;
     }
     if (m_heldForSeek) {
-        // Opened, and held for the seek asked before: this one instead.
+        // Opened, and held for the seek asked before: this one instead,
+        // once what is under way has prerolled.
         m_heldAt = ms;
-        if (m_seekWhenPrerolled > 0) {
-            m_seekWhenPrerolled = ms;
-            return;
-        }
+        m_seekWhenPrerolled = qMax<qint64>(ms, 1);
+        return;
     }
     bool readAhead = false;
     {
