@@ -372,6 +372,7 @@ void MainWindow::raiseWindow()
 
 void MainWindow::quit()
 {
+    emit closing();
     m_media->stop();
     QApplication::closeAllWindows();
     m_exit();
@@ -379,6 +380,7 @@ void MainWindow::quit()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    emit closing();
     m_marqueeTimer->stop();
     m_introTimer->stop();
     m_media->stop();

@@ -69,6 +69,8 @@ public:
 signals:
     // Options > Settings…: the settings window is wanted.
     void settingsRequested();
+    // The window closes or Exit ends the program: playback stops next.
+    void closing();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -164,6 +164,7 @@ void MediaPanel::connectMedia()
 {
     connect(&m_media, &MediaComponent::stateChanged, this, &MediaPanel::onStateChanged);
     connect(&m_media, &MediaComponent::durationChanged, this, &MediaPanel::refreshTime);
+    connect(&m_media, &MediaComponent::seeked, this, &MediaPanel::refreshTime);
     connect(&m_media, &MediaComponent::volumeChanged, m_volume, &QSlider::setValue);
     connect(&m_media, &MediaComponent::statusChanged, this, &MediaPanel::showStatus);
 }
@@ -303,6 +304,11 @@ QString MediaPanel::message() const
 QString MediaPanel::status() const
 {
     return m_status->text();
+}
+
+void MediaPanel::showNote(const QString &text)
+{
+    showNotice(text, false);
 }
 
 void MediaPanel::showNotice(const QString &text, bool failure)

@@ -734,4 +734,15 @@ Try &apos;%1 --help&apos;.
         <translation>Fenster &amp;zeigen</translation>
     </message>
 </context>
+<context>
+    <name>ResumeStarter</name>
+    <message>
+        <source>%1 is gone, so nothing is resumed.</source>
+        <translation>%1 ist nicht mehr da, daher wird nichts fortgesetzt.</translation>
+    </message>
+    <message>
+        <source>Not played: the last run ended as %1 began.</source>
+        <translation>Nicht gespielt: Der letzte Lauf endete, als %1 begann.</translation>
+    </message>
+</context>
 </TS>

@@ -734,4 +734,15 @@ Pruebe «%1 --help».
         <translation>&amp;Mostrar la ventana</translation>
     </message>
 </context>
+<context>
+    <name>ResumeStarter</name>
+    <message>
+        <source>%1 is gone, so nothing is resumed.</source>
+        <translation>%1 ya no existe, así que no se reanuda nada.</translation>
+    </message>
+    <message>
+        <source>Not played: the last run ended as %1 began.</source>
+        <translation>No se reproduce: la última sesión terminó al empezar %1.</translation>
+    </message>
+</context>
 </TS>

@@ -734,4 +734,15 @@ Essayez « %1 --help ».
         <translation>A&amp;fficher la fenêtre</translation>
     </message>
 </context>
+<context>
+    <name>ResumeStarter</name>
+    <message>
+        <source>%1 is gone, so nothing is resumed.</source>
+        <translation>%1 n’existe plus, donc rien ne reprend.</translation>
+    </message>
+    <message>
+        <source>Not played: the last run ended as %1 began.</source>
+        <translation>Non lu : la dernière session s’est arrêtée au début de %1.</translation>
+    </message>
+</context>
 </TS>
