@@ -5,9 +5,11 @@
 
 #include "playback/mediacomponent.h"
 #include "playback/playbackcontroller.h"
+#include "playback/streamaddress.h"
 #include "playlist/playlisteditor.h"
 #include "playlist/playlistsession.h"
 #include "playlist/songtitle.h"
+#include "playlist/streamurl.h"
 #include "ui/apptitle.h"
 
 #include <QDBusArgument>
@@ -396,7 +398,9 @@ QVariantMap MprisService::metadata() const
     if (file.isEmpty())
         return map;
     // The URL of the file's own bytes: a name that is not UTF-8 survives.
-    map.insert(QStringLiteral("xesam:url"), QString::fromLatin1("file://" + file.toPercentEncoding("/")));
+    // A stream's is its address, without a user name or password.
+    map.insert(QStringLiteral("xesam:url"), isStreamUrl(file) ? QString::fromUtf8(withoutUserInfo(file))
+                                                              : QString::fromLatin1("file://" + file.toPercentEncoding("/")));
     const QMap<QString, QString> tags = m_media.tags();
     map.insert(QStringLiteral("xesam:title"), tags.value(QStringLiteral("title"), displayText(songTitle(file))));
     if (tags.contains(QStringLiteral("artist")))

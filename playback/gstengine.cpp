@@ -5,6 +5,7 @@
 
 #include "playback/gstsongpipeline.h"
 #include "playback/gststartup.h"
+#include "playlist/streamurl.h"
 
 #include <QCoreApplication>
 #include <utility>
@@ -42,6 +43,21 @@ GstEngine::GstEngine(Output output, QObject *parent)
     });
     m_outputRetry.setInterval(OutputRetryMs);
     connect(&m_outputRetry, &QTimer::timeout, this, &GstEngine::retryOutput);
+    m_streamAnswer.setSingleShot(true);
+    m_streamAnswer.setInterval(StreamAnswerMs);
+    connect(&m_streamAnswer, &QTimer::timeout, this, [this] {
+        if (m_stream.reconnecting)
+            streamBroke();
+        else
+            failStream(StreamFailure::NoAnswer);
+    });
+    m_streamRetry.setSingleShot(true);
+    connect(&m_streamRetry, &QTimer::timeout, this, [this] {
+        // Each try asks the list's address again, redirects and all.
+        m_stream.url = m_stream.entry;
+        m_stream.redirects = 0;
+        connectStream();
+    });
     m_release.setSingleShot(true);
     m_release.setInterval(ReleaseAfterMs);
     connect(&m_release, &QTimer::timeout, this, [this] {
@@ -133,6 +149,7 @@ void GstEngine::setFile(const QByteArray &path, SongOrder order)
     ++m_opening;
     m_file = path;
     m_order = order;
+    m_stream.active = isStreamUrl(path);
 }
 
 void GstEngine::resetOpening()
@@ -158,10 +175,12 @@ void GstEngine::showFacts(const SongRecord &record)
 
 std::shared_ptr<SongRecord> GstEngine::openRecord(QString *reason) const
 {
+    if (isStream())
+        return streamRecord();
     UpcomingSong song;
     song.path = m_file;
     song.order = m_order;
-    auto record = std::make_shared<SongRecord>(SongRecord{SongFile::open(m_file, reason), song, {}, 0, 0});
+    auto record = std::make_shared<SongRecord>(SongRecord{SongFile::open(m_file, reason), song, {}, 0, 0, {}});
     if (!record->file.isOpen())
         return nullptr;
     if (m_reader)
@@ -177,6 +196,12 @@ void GstEngine::play()
 {
     if (m_state == State::Playing || m_file.isEmpty())
         return;
+    if (m_state == State::Paused && isStream()) {
+        // From now: the connection was let go at the pause.
+        setState(State::Playing);
+        connectStream();
+        return;
+    }
     if (m_state == State::Paused) {
         const qint64 at = position();
         const bool answered = m_pipeline->setState(GST_STATE_PLAYING);
@@ -192,6 +217,8 @@ void GstEngine::play()
     }
     const quint64 opening = ++m_opening;
     m_release.stop();
+    if (isStream())
+        m_stream.open(m_file);
     QString reason;
     std::shared_ptr<SongRecord> record = openRecord(&reason);
     if (!record) {
@@ -206,6 +233,8 @@ void GstEngine::play()
         m_pipeline->timeline(locked).open();
     }
     setState(State::Playing);
+    if (isStream())
+        m_streamAnswer.start();
     // From the event loop, so what follows (setSequence()) is known before
     // the song can be read to its end; and the first start of a run may
     // still be under way on its own thread.
@@ -255,6 +284,10 @@ void GstEngine::pause()
 {
     if (m_state != State::Playing)
         return;
+    if (isStream()) {
+        pauseStream();
+        return;
+    }
     // Not yet handed to playbin: the opening starts paused.
     const qint64 at = position();
     const bool answered = m_pipeline->setState(GST_STATE_PAUSED);
@@ -281,6 +314,7 @@ void GstEngine::halt(bool releaseOutput)
     // nothing: a decoder's thread may still be failing, and only that joins
     // it before the next song.
     resetPipeline(releaseOutput);
+    endStreamTries();
     {
         Locked locked = m_pipeline->lock();
         m_pipeline->timeline(locked).resume();
@@ -359,13 +393,14 @@ void GstEngine::checkHeard(qint64 position)
     if (m_heard || position < HeardMs)
         return;
     m_heard = true;
+    m_stream.played = isStream();
     m_heardCheck.stop();
     emit heard();
 }
 
 void GstEngine::fail(const QString &message)
 {
-    qCInfo(lcEngine).noquote() << "cannot open" << QString::fromLocal8Bit(m_file) << ":" << message;
+    qCInfo(lcEngine).noquote() << "cannot open" << QString::fromLocal8Bit(loggedName()) << ":" << message;
     stop();
     // Never from inside play(): the caller's handler runs to its end first.
     // By then another file may have been opened; this error is not its own.
@@ -477,6 +512,9 @@ qint64 GstEngine::queriedPosition() const
 
 qint64 GstEngine::position() const
 {
+    // A stream's elapsed time runs on across its breaks and pauses.
+    if (isStream() && m_state != State::Stopped)
+        return m_stream.elapsedBeforeMs + (m_stream.reconnecting || m_state == State::Paused ? 0 : queriedPosition());
     {
         Locked locked = m_pipeline->lock();
         const SongTimeline &timeline = m_pipeline->timeline(locked);
@@ -491,7 +529,7 @@ qint64 GstEngine::position() const
 
 void GstEngine::seek(qint64 ms)
 {
-    if (m_state == State::Stopped || !m_pipeline->hasSong())
+    if (m_state == State::Stopped || !m_pipeline->hasSong() || isStream())
         return;
     bool readAhead = false;
     {

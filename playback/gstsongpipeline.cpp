@@ -152,6 +152,7 @@ bool GstSongPipeline::make(std::shared_ptr<const SongReader> reader, std::option
     }
     tuneOutputs(m_playbin);
     g_signal_connect(m_playbin, "about-to-finish", G_CALLBACK(&GstSongPipeline::onAboutToFinish), this);
+    g_signal_connect(m_playbin, "source-setup", G_CALLBACK(&GstSongPipeline::onSourceSetup), this);
     m_bus = gst_element_get_bus(m_playbin);
     gst_bus_add_watch(m_bus, onBus, busData);
     m_watched = true;
@@ -221,7 +222,7 @@ GstElement *GstSongPipeline::makeSink()
 
 bool GstSongPipeline::hand(SongRecord record, Hand how)
 {
-    const QByteArray uri = record.file.uri();
+    const QByteArray uri = record.uri();
     {
         Locked locked(m_lock);
         if (how == Hand::ReadAhead && (!m_readingAhead || !m_timeline.take(record.song)))
