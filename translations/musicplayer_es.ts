@@ -346,6 +346,14 @@ Pruebe «%1 --help».
         <source>%1 of %2</source>
         <translation>%1 de %2</translation>
     </message>
+    <message>
+        <source>Reconnecting…</source>
+        <translation>Reconectando…</translation>
+    </message>
+    <message>
+        <source>Buffering %1 %</source>
+        <translation>Almacenando en búfer %1 %</translation>
+    </message>
 </context>
 <context>
     <name>OpenDialog</name>
@@ -516,6 +524,57 @@ Pruebe «%1 --help».
     <message>
         <source>The file is damaged or not an audio file.</source>
         <translation>El archivo está dañado o no es un archivo de audio.</translation>
+    </message>
+</context>
+<context>
+    <name>StreamFailure</name>
+    <message>
+        <source>the station does not answer</source>
+        <translation>la emisora no responde</translation>
+    </message>
+    <message>
+        <source>no server of that name is known</source>
+        <translation>no se conoce ningún servidor con ese nombre</translation>
+    </message>
+    <message>
+        <source>the station refuses the connection</source>
+        <translation>la emisora rechaza la conexión</translation>
+    </message>
+    <message>
+        <source>the station is not there (HTTP %1)</source>
+        <translation>la emisora no está ahí (HTTP %1)</translation>
+    </message>
+    <message>
+        <source>the station refuses access (HTTP %1)</source>
+        <translation>la emisora niega el acceso (HTTP %1)</translation>
+    </message>
+    <message>
+        <source>the station answers with an error (HTTP %1)</source>
+        <translation>la emisora responde con un error (HTTP %1)</translation>
+    </message>
+    <message>
+        <source>the station redirects more than %1 times</source>
+        <translation>la emisora redirige más de %1 veces</translation>
+    </message>
+    <message>
+        <source>the station redirects to an address that is not http or https</source>
+        <translation>la emisora redirige a una dirección que no es http ni https</translation>
+    </message>
+    <message>
+        <source>the station&apos;s certificate is not valid</source>
+        <translation>el certificado de la emisora no es válido</translation>
+    </message>
+    <message>
+        <source>the secure connection to the station fails (refused, or a certificate that is not valid)</source>
+        <translation>la conexión segura con la emisora falla (rechazada o un certificado no válido)</translation>
+    </message>
+    <message>
+        <source>the station sends nothing the player can play</source>
+        <translation>la emisora no envía nada que el reproductor pueda reproducir</translation>
+    </message>
+    <message>
+        <source>the station did not come back</source>
+        <translation>la emisora no ha vuelto</translation>
     </message>
 </context>
 <context>
