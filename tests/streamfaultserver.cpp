@@ -9,9 +9,9 @@
 namespace {
 
 constexpr int Rate = 8000;
-constexpr int MetaInterval = 4000; // bytes of sound between two metadata blocks
 constexpr int FeedMs = 50;
-constexpr int BurstMs = 1000;
+// What a station sends at once to a new listener: Icecast's burst-size, 64 KiB.
+constexpr int BurstMs = 4000;
 
 QByteArray wavHeader()
 {
@@ -168,13 +168,13 @@ void StreamFaultServer::startStream(QTcpSocket *socket, const QByteArray &path, 
     stream.titles = path == "/titles";
     stream.bigMetadata = path == "/bigmeta";
     stream.endlessHeader = path == "/endless";
-    stream.untilMetadata = MetaInterval;
+    stream.untilMetadata = m_metaInterval;
     if (stream.endlessHeader) {
         socket->write("HTTP/1.0 200 OK\r\nX-Endless: ");
     } else {
         QByteArray head = "HTTP/1.0 200 OK\r\nContent-Type: audio/x-wav\r\nicy-name: Fault Station\r\n";
         if (icy)
-            head += "icy-metaint: " + QByteArray::number(MetaInterval) + "\r\n";
+            head += "icy-metaint: " + QByteArray::number(m_metaInterval) + "\r\n";
         socket->write(head + "\r\n");
         QByteArray audio = wavHeader() + tone(stream.samples, Rate * BurstMs / 1000);
         send(stream, audio);
@@ -198,6 +198,8 @@ void StreamFaultServer::feed()
 QByteArray StreamFaultServer::metadataBlock(Stream &stream)
 {
     QByteArray title = m_title;
+    if (stream.titles && m_titlesEveryBlock)
+        ++m_titleCount;
     if (stream.titles)
         title = "Artist " + QByteArray::number(m_titleCount) + " - Song " + QByteArray::number(m_titleCount);
     if (stream.bigMetadata) {
@@ -208,6 +210,7 @@ QByteArray StreamFaultServer::metadataBlock(Stream &stream)
     if (title == stream.lastTitle && !stream.bigMetadata)
         return QByteArray(1, '\0');
     stream.lastTitle = title;
+    ++m_titlesSent;
     QByteArray text = "StreamTitle='" + title + "';";
     text = text.left(255 * 16);
     const int blocks = int((text.size() + 15) / 16);
@@ -228,7 +231,7 @@ void StreamFaultServer::send(Stream &stream, QByteArray audio)
         stream.untilMetadata -= now;
         if (stream.untilMetadata == 0) {
             stream.socket->write(metadataBlock(stream));
-            stream.untilMetadata = MetaInterval;
+            stream.untilMetadata = m_metaInterval;
         }
     }
 }

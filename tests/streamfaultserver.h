@@ -12,7 +12,7 @@ class QTcpSocket;
 // A small HTTP radio station of the tests' own, on 127.0.0.1, that shows
 // what a real server cannot be made to: the request's path picks it.
 //   /plays     an endless WAV stream (8 kHz mono), icy-name "Fault Station",
-//              StreamTitle as setTitle() says, a second of sound at once
+//              StreamTitle as setTitle() says, four seconds of sound at once
 //   /titles    the same, its title changing every second
 //   /bigmeta   the same, with the largest ICY metadata block there is,
 //              full of control characters
@@ -37,6 +37,10 @@ public:
     QByteArray url(const QByteArray &path) const;
 
     void setTitle(const QByteArray &title) { m_title = title; }
+    // /titles changes its title at every metadata block, which comes every
+    // interval bytes of sound, rather than every second.
+    void setTitlesEveryBlock(int interval) { m_metaInterval = interval; m_titlesEveryBlock = true; }
+    int titlesSent() const { return m_titlesSent; }
     void setFileTarget(const QByteArray &fileUrl) { m_fileTarget = fileUrl; }
     // From now on, every path answers this status (0: as its path says).
     void answerAll(int status) { m_answerAll = status; }
@@ -77,6 +81,9 @@ private:
     int m_answerAll = 0;
     int m_requests = 0;
     int m_titleCount = 0;
+    int m_titlesSent = 0;
+    int m_metaInterval = 4000;
+    bool m_titlesEveryBlock = false;
     QList<QTcpSocket *> m_pending;
     QList<Stream> m_streams;
     QTimer m_feed;
