@@ -121,13 +121,17 @@ void GstEngine::setReconnecting(bool reconnecting)
 
 void GstEngine::onBuffering(GstMessage *message)
 {
-    if (!isStream() || m_state == State::Stopped || m_stream.reconnecting)
+    if (!isStream() || m_state == State::Stopped || m_stream.reconnecting || m_stream.filled)
         return;
     gint percent = 100;
     gst_message_parse_buffering(message, &percent);
-    // As GStreamer asks of a network stream: paused while its buffer
-    // fills, playing once it is full.
+    qCDebug(lcEngine) << "buffering" << percent << "% from" << GST_OBJECT_NAME(GST_MESSAGE_SRC(message));
+    // As GStreamer asks of a network stream: paused while its buffer first
+    // fills, playing once it is full. After that its level falls at once,
+    // as the decoders take what it holds, and that is no reason to stop: a
+    // station that stops sending is a break, tried again.
     const bool filling = percent < 100;
+    m_stream.filled = !filling;
     const bool wasFilling = m_stream.buffering >= 0;
     setBuffering(filling ? percent : -1);
     if (filling == wasFilling || m_state != State::Playing)

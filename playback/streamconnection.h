@@ -29,6 +29,7 @@ struct StreamConnection
     }
     void forgetAnswer()
     {
+        filled = false;
         httpStatus = 0;
         location.clear();
         certificateRefused = false;
@@ -41,6 +42,7 @@ struct StreamConnection
     bool played = false;    // heard since it was opened: a break is come back from
     bool reconnecting = false;
     int buffering = -1;     // percent while filling, -1 when not
+    bool filled = false;    // this connection's buffer was full once
     qint64 elapsedBeforeMs = 0; // played before the last break or pause
     int httpStatus = 0;     // its server's last answer
     QByteArray location;    // and the Location that came with it
