@@ -19,7 +19,7 @@ constexpr guint PlayFlagSoftVolume = 1u << 4;
 // dry: whichever is full first. A station's burst at connecting fills the
 // bytes at once; one without a burst plays after a second and a half.
 constexpr gint StreamBufferBytes = 48 * 1024;
-constexpr gint64 StreamBufferNs = 500 * GST_MSECOND;
+constexpr gint64 StreamBufferNs = 1500 * GST_MSECOND;
 // What Output::Capture keeps.
 const char *const CaptureCaps = "audio/x-raw,format=S16LE,channels=1,layout=interleaved";
 
