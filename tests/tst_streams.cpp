@@ -4,6 +4,7 @@
 #include "streamfaultserver.h"
 #include "testsupport.h"
 
+#include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -47,6 +48,16 @@ namespace {
 constexpr int Bound = 20000;
 // How long the tests' stations have to answer: what "does not answer" waits for.
 constexpr int AnswerMs = 1500;
+
+// What the player logged, while a test keeps it.
+QStringList logged;
+QtMessageHandler passOn = nullptr;
+
+void keepLogged(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    logged << text;
+    passOn(type, context, text);
+}
 
 bool waitFor(const std::function<bool()> &done, int ms = Bound)
 {
@@ -194,9 +205,18 @@ void TestStreams::failureSaysWhich()
     // A user name and password are never shown.
     url.replace("http://", "http://listener:hunter2@");
     QSignalSpy failed(m_list.get(), &ListPlayer::failed);
+    logged.clear();
+    QLoggingCategory::setFilterRules(QStringLiteral("musicplayer.engine.info=true"));
+    passOn = qInstallMessageHandler(keepLogged);
     m_list->setFile(url);
     m_list->play();
-    QVERIFY(failed.wait(Bound));
+    const bool told = failed.wait(Bound);
+    qInstallMessageHandler(passOn);
+    QLoggingCategory::setFilterRules(QString());
+    QVERIFY(told);
+    QVERIFY(!logged.isEmpty());
+    for (const QString &line : std::as_const(logged))
+        QVERIFY2(!line.contains(u"hunter2"), qPrintable(line));
     const QString text = failed.first().first().toString();
     const QString host = url.contains("invalid") ? u"station.invalid"_s : u"127.0.0.1"_s;
     QVERIFY2(text.startsWith(u"Cannot play "_s + host + u": "_s), qPrintable(text));
