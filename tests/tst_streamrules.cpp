@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "playback/nowplayingmarquee.h"
 #include "playback/streamaddress.h"
 #include "playback/streamretryschedule.h"
 #include "playback/streamtitle.h"
 #include "playlist/streamurl.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -21,6 +23,7 @@ private slots:
     void streamTitleSplits();
     void controlCharactersGoAndLengthIsBounded();
     void captionNamesWhatPlays();
+    void marqueeShowsWhatTheStreamNames();
     void userInfoIsNeverShown_data();
     void userInfoIsNeverShown();
     void redirectStaysOnHttp_data();
@@ -125,6 +128,27 @@ void TestStreamRules::captionNamesWhatPlays()
     QCOMPARE(tags.value(u"album"_s), u"Radio One"_s);
     QCOMPARE(tags.value(u"artist"_s), u"Artist"_s);
     QCOMPARE(tags.value(u"title"_s), u"Song"_s);
+}
+
+void TestStreamRules::marqueeShowsWhatTheStreamNames()
+{
+    const QByteArray url = "http://radio.example/live";
+    NowPlayingMarquee marquee;
+    marquee.showSong(url);
+    QCOMPARE(marquee.caption(), u"live"_s); // the title rule, until it names itself
+    QSignalSpy changed(&marquee, &NowPlayingMarquee::captionChanged);
+    marquee.showStream(url, {});
+    QCOMPARE(changed.size(), 0);
+    marquee.showStream(url, StreamText::tags(u"Radio One"_s, QString()));
+    QCOMPARE(marquee.caption(), u"Radio One"_s);
+    marquee.showStream(url, StreamText::tags(u"Radio One"_s, u"Artist - Song"_s));
+    QCOMPARE(marquee.caption(), u"Artist - Song"_s);
+    QCOMPARE(marquee.text(), u"Playing Song Title:Artist - Song"_s);
+    // The same again is no change: the marquee grows on.
+    marquee.tick();
+    const QString grown = marquee.caption();
+    marquee.showStream(url, StreamText::tags(u"Radio One"_s, u"Artist - Song"_s));
+    QCOMPARE(marquee.caption(), grown);
 }
 
 void TestStreamRules::userInfoIsNeverShown_data()
