@@ -18,7 +18,8 @@ using namespace Qt::StringLiterals;
 
 // Streams from a real Icecast server of the test's own: Debian's icecast2
 // as this user (a config in a temporary folder, a free port), fed an MP3
-// of a test file by GStreamer's shout2send, played through the real engine.
+// of a test file in real time by GStreamer's shout2send, played through the
+// real engine.
 class TestIcecast : public QObject
 {
     Q_OBJECT
@@ -33,8 +34,9 @@ private:
     bool startServer();
     bool startFeed();
     void stopServer();
-    // The mount answers a listener: the feed is on.
-    bool mountAnswers();
+    // The feed is on: the mount answers a listener. A feed that came too
+    // early for a server just started is started again.
+    bool feedUntilMounted();
     bool setTitle(const QByteArray &title);
     QByteArray url() const { return "http://127.0.0.1:" + QByteArray::number(m_port) + "/radio.mp3"; }
 
@@ -81,8 +83,7 @@ void TestIcecast::init()
     QVERIFY(writeWav(m_dir->filePath(u"tone.wav"_s), 60.0));
     m_port = freePort();
     QVERIFY(startServer());
-    QVERIFY(startFeed());
-    QVERIFY(mountAnswers());
+    QVERIFY(feedUntilMounted());
     m_engine = std::make_unique<GstEngine>(GstEngine::Output::Silent);
     m_list = std::make_unique<ListPlayer>(*m_engine);
 }
@@ -143,16 +144,18 @@ bool TestIcecast::startFeed()
 {
     m_feed.setProcessChannelMode(QProcess::ForwardedChannels);
     m_feed.start(m_launch, {u"-q"_s, u"filesrc"_s, u"location="_s + m_dir->filePath(u"tone.wav"_s), u"!"_s,
-                            u"wavparse"_s, u"!"_s, u"audioconvert"_s, u"!"_s, u"lamemp3enc"_s, u"!"_s, u"shout2send"_s,
+                            u"wavparse"_s, u"!"_s, u"identity"_s, u"sync=true"_s, u"!"_s, u"audioconvert"_s, u"!"_s, u"lamemp3enc"_s, u"!"_s, u"shout2send"_s,
                             u"ip=127.0.0.1"_s, u"port="_s + QString::number(m_port),
                             u"password="_s + QLatin1String(SourcePassword), u"mount=/radio.mp3"_s,
                             u"streamname=Test Icecast"_s});
     return m_feed.waitForStarted();
 }
 
-bool TestIcecast::mountAnswers()
+bool TestIcecast::feedUntilMounted()
 {
     return QTest::qWaitFor([this] {
+        if (m_feed.state() == QProcess::NotRunning && !startFeed())
+            return false;
         QTcpSocket probe;
         probe.connectToHost(QHostAddress::LocalHost, m_port);
         if (!probe.waitForConnected(500))
@@ -205,7 +208,7 @@ void TestIcecast::serverGoneAndBackPlaysOn()
     QVERIFY(reconnecting.wait(Bound));
     QCOMPARE(reconnecting.last().first().toBool(), true);
     QVERIFY(startServer());
-    QVERIFY(startFeed());
+    QVERIFY(feedUntilMounted());
     QVERIFY(reconnecting.wait(Bound));
     QCOMPARE(reconnecting.last().first().toBool(), false);
     QCOMPARE(m_engine->state(), Playback::State::Playing);
