@@ -149,6 +149,7 @@ private:
     void followRedirect();
     // Nothing came back but an error: is its host known at all?
     void lookUpStreamHost();
+    bool streamLookWanted(quint64 opening) const;
     void failStream(StreamFailure failure, int httpStatus = 0);
 
     const Output m_output;

@@ -275,39 +275,70 @@ void GstEngine::followRedirect()
     connectStream();
 }
 
+namespace {
+
+// What an asynchronous look at a station reports back to, if it still wants it.
+struct StreamLook
+{
+    std::shared_ptr<GstEngine *> alive;
+    quint64 opening;
+    QByteArray url;
+};
+
+} // namespace
+
 void GstEngine::lookUpStreamHost()
 {
-    // The source says only that it got no answer: whether the name is known
-    // tells a host that does not exist from one that refuses.
+    // The source says only that it got no answer. Whether the name is known,
+    // then whether the host takes a connection at all, tells which: off the
+    // main thread, in GLib's resolver and sockets.
     resetPipeline(false);
     m_streamAnswer.stop();
     const QByteArray host = QUrl::fromEncoded(m_stream.url).host(QUrl::FullyEncoded).toUtf8();
-    struct Asked
-    {
-        std::shared_ptr<GstEngine *> alive;
-        quint64 opening;
-    };
     GResolver *resolver = g_resolver_get_default();
     g_resolver_lookup_by_name_async(
         resolver, host.constData(), nullptr,
         [](GObject *source, GAsyncResult *result, gpointer data) {
-            std::unique_ptr<Asked> asked(static_cast<Asked *>(data));
+            std::unique_ptr<StreamLook> look(static_cast<StreamLook *>(data));
             GError *error = nullptr;
             GList *addresses = g_resolver_lookup_by_name_finish(G_RESOLVER(source), result, &error);
             const bool known = addresses != nullptr;
             g_resolver_free_addresses(addresses);
             g_clear_error(&error);
-            GstEngine *engine = *asked->alive;
-            if (!engine || engine->m_opening != asked->opening || engine->m_state == State::Stopped)
+            if (!known) {
+                if (GstEngine *engine = *look->alive; engine && engine->streamLookWanted(look->opening))
+                    engine->failStream(StreamFailure::UnknownHost);
                 return;
-            // Over https, a certificate that does not check ends the same way.
-            const bool secure = engine->m_stream.url.startsWith("https://");
-            engine->failStream(!known ? StreamFailure::UnknownHost
-                               : secure ? StreamFailure::SecureConnection
-                                        : StreamFailure::Refused);
+            }
+            GSocketClient *client = g_socket_client_new();
+            g_socket_client_set_timeout(client, StreamAnswerMs / 1000);
+            const QByteArray url = look->url;
+            g_socket_client_connect_to_uri_async(
+                client, url.constData(), 80, nullptr,
+                [](GObject *source, GAsyncResult *result, gpointer data) {
+                    std::unique_ptr<StreamLook> look(static_cast<StreamLook *>(data));
+                    GSocketConnection *connection =
+                        g_socket_client_connect_to_uri_finish(G_SOCKET_CLIENT(source), result, nullptr);
+                    const bool connects = connection != nullptr;
+                    g_clear_object(&connection);
+                    GstEngine *engine = *look->alive;
+                    if (!engine || !engine->streamLookWanted(look->opening))
+                        return;
+                    const bool secure = look->url.startsWith("https://");
+                    engine->failStream(!connects ? StreamFailure::Refused
+                                       : secure  ? StreamFailure::SecureConnection
+                                                 : StreamFailure::BadAnswer);
+                },
+                look.release());
+            g_object_unref(client);
         },
-        new Asked{m_alive, m_opening});
+        new StreamLook{m_alive, m_opening, m_stream.url});
     g_object_unref(resolver);
+}
+
+bool GstEngine::streamLookWanted(quint64 opening) const
+{
+    return opening == m_opening && m_state != State::Stopped;
 }
 
 void GstEngine::failStream(StreamFailure failure, int httpStatus)

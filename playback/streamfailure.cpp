@@ -28,7 +28,9 @@ QString streamFailureText(StreamFailure failure, int httpStatus)
         return QCoreApplication::translate("StreamFailure", "the station's certificate is not valid");
     case StreamFailure::SecureConnection:
         return QCoreApplication::translate("StreamFailure",
-                                           "the secure connection to the station fails (refused, or a certificate that is not valid)");
+                                           "the secure connection to the station fails (its certificate may not be valid)");
+    case StreamFailure::BadAnswer:
+        return QCoreApplication::translate("StreamFailure", "the station's answer cannot be read");
     case StreamFailure::NoSound:
         return QCoreApplication::translate("StreamFailure", "the station sends nothing the player can play");
     case StreamFailure::GaveUp:

@@ -13,7 +13,8 @@ enum class StreamFailure {
     TooManyRedirects, // more than StreamRedirectLimit
     BadRedirect,      // a redirect to something that is not http or https
     BadCertificate,   // https whose certificate does not check
-    SecureConnection, // https that did not get through: refused, or a certificate that does not check
+    SecureConnection, // https that got a connection and no answer: its certificate, most likely
+    BadAnswer,        // http that got a connection and an answer that is no HTTP (an endless header, ...)
     NoSound,          // it sent what holds no sound the player can play
     GaveUp,           // it broke and did not come back
 };

@@ -177,7 +177,7 @@ void TestStreams::failureSaysWhich_data()
     QTest::addColumn<QByteArray>("url");
     QTest::addColumn<QString>("says");
     QTest::newRow("accepts and says nothing") << QByteArray("/silent") << u"the station does not answer"_s;
-    QTest::newRow("endless header") << QByteArray("/endless") << QString();
+    QTest::newRow("endless header") << QByteArray("/endless") << u"the station's answer cannot be read"_s;
     QTest::newRow("404") << QByteArray("/404") << u"the station is not there (HTTP 404)"_s;
     QTest::newRow("500") << QByteArray("/500") << u"the station answers with an error (HTTP 500)"_s;
     QTest::newRow("redirect loop") << QByteArray("/loop") << u"the station redirects more than 5 times"_s;

@@ -565,16 +565,20 @@ Try &apos;%1 --help&apos;.
         <translation>das Zertifikat des Senders ist nicht gültig</translation>
     </message>
     <message>
-        <source>the secure connection to the station fails (refused, or a certificate that is not valid)</source>
-        <translation>die sichere Verbindung zum Sender scheitert (abgelehnt oder ein ungültiges Zertifikat)</translation>
-    </message>
-    <message>
         <source>the station sends nothing the player can play</source>
         <translation>der Sender schickt nichts, was der Player abspielen kann</translation>
     </message>
     <message>
         <source>the station did not come back</source>
         <translation>der Sender ist nicht zurückgekommen</translation>
+    </message>
+    <message>
+        <source>the secure connection to the station fails (its certificate may not be valid)</source>
+        <translation>die sichere Verbindung zum Sender scheitert (sein Zertifikat ist womöglich ungültig)</translation>
+    </message>
+    <message>
+        <source>the station&apos;s answer cannot be read</source>
+        <translation>die Antwort des Senders ist nicht lesbar</translation>
     </message>
 </context>
 <context>

@@ -565,16 +565,20 @@ Pruebe «%1 --help».
         <translation>el certificado de la emisora no es válido</translation>
     </message>
     <message>
-        <source>the secure connection to the station fails (refused, or a certificate that is not valid)</source>
-        <translation>la conexión segura con la emisora falla (rechazada o un certificado no válido)</translation>
-    </message>
-    <message>
         <source>the station sends nothing the player can play</source>
         <translation>la emisora no envía nada que el reproductor pueda reproducir</translation>
     </message>
     <message>
         <source>the station did not come back</source>
         <translation>la emisora no ha vuelto</translation>
+    </message>
+    <message>
+        <source>the secure connection to the station fails (its certificate may not be valid)</source>
+        <translation>la conexión segura con la emisora falla (puede que su certificado no sea válido)</translation>
+    </message>
+    <message>
+        <source>the station&apos;s answer cannot be read</source>
+        <translation>la respuesta de la emisora no se puede leer</translation>
     </message>
 </context>
 <context>

@@ -565,16 +565,20 @@ Essayez « %1 --help ».
         <translation>le certificat de la station n’est pas valide</translation>
     </message>
     <message>
-        <source>the secure connection to the station fails (refused, or a certificate that is not valid)</source>
-        <translation>la connexion sécurisée à la station échoue (refusée, ou certificat non valide)</translation>
-    </message>
-    <message>
         <source>the station sends nothing the player can play</source>
         <translation>la station n’envoie rien que le lecteur puisse lire</translation>
     </message>
     <message>
         <source>the station did not come back</source>
         <translation>la station n’est pas revenue</translation>
+    </message>
+    <message>
+        <source>the secure connection to the station fails (its certificate may not be valid)</source>
+        <translation>la connexion sécurisée à la station échoue (son certificat n’est peut-être pas valide)</translation>
+    </message>
+    <message>
+        <source>the station&apos;s answer cannot be read</source>
+        <translation>la réponse de la station est illisible</translation>
     </message>
 </context>
 <context>
