@@ -25,6 +25,8 @@ private slots:
     void fillsItsBufferBeforeItPlays();
     void streamAfterAFileIsNotReadAhead();
     void titlesAreToldOnceEach();
+    void titleIsUtf8OrElseLatin1_data();
+    void titleIsUtf8OrElseLatin1();
     void oversizedMetadataIsCutAndCleaned();
     void failureSaysWhich_data();
     void failureSaysWhich();
@@ -159,6 +161,23 @@ void TestStreams::titlesAreToldOnceEach()
     for (qsizetype i = 1; i < seen.size(); ++i)
         QVERIFY2(seen[i] != seen[i - 1] || m_engine->tags().size() > 1, qPrintable(seen.join(u'|')));
     QVERIFY(told <= seen.size());
+}
+
+void TestStreams::titleIsUtf8OrElseLatin1_data()
+{
+    QTest::addColumn<QByteArray>("sent");
+    QTest::newRow("UTF-8") << QByteArray("Caf\xc3\xa9 - Cr\xc3\xa8me");
+    QTest::newRow("Latin-1") << QByteArray("Caf\xe9 - Cr\xe8me");
+}
+
+void TestStreams::titleIsUtf8OrElseLatin1()
+{
+    QFETCH(QByteArray, sent);
+    m_server->setTitle(sent);
+    playUntilHeard("/plays");
+    QVERIFY(waitFor([this] { return !m_engine->tags().value(QStringLiteral("title")).isEmpty(); }));
+    QCOMPARE(m_engine->tags().value(QStringLiteral("artist")), u"Caf\u00e9"_s);
+    QCOMPARE(m_engine->tags().value(QStringLiteral("title")), u"Cr\u00e8me"_s);
 }
 
 void TestStreams::oversizedMetadataIsCutAndCleaned()
