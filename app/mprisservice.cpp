@@ -5,6 +5,7 @@
 
 #include "playback/mediacomponent.h"
 #include "playback/playbackcontroller.h"
+#include "playback/streamaddress.h"
 #include "playlist/playlisteditor.h"
 #include "playlist/playlistsession.h"
 #include "playlist/songtitle.h"

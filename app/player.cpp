@@ -2,6 +2,7 @@
 #include "app/player.h"
 
 #include "playback/mediacomponent.h"
+#include "playlist/streamurl.h"
 
 Player::Player(std::unique_ptr<MediaComponent> media, const QString &folder, std::unique_ptr<RandomSource> random)
     : m_media(std::move(media)), m_session(folder),
@@ -11,6 +12,11 @@ Player::Player(std::unique_ptr<MediaComponent> media, const QString &folder, std
     QObject::connect(&m_playback, &PlaybackController::titleShown, &m_marquee, &NowPlayingMarquee::showSong);
     QObject::connect(&m_playback, &PlaybackController::titleCleared, &m_marquee, &NowPlayingMarquee::clear);
     QObject::connect(&m_editor, &PlaylistEditor::songOpened, &m_playback, &PlaybackController::playOpenedSong);
+    // A stream names itself and what it plays as it goes.
+    QObject::connect(m_media.get(), &MediaComponent::tagsChanged, &m_marquee, [this] {
+        if (isStreamUrl(m_playback.currentFile()))
+            m_marquee.showStream(m_playback.currentFile(), m_media->tags());
+    });
 }
 
 Player::~Player() = default;

@@ -132,7 +132,7 @@ def get(bus, prop, timeout=5000):
 class Home:
     """A home, a sound server, a session bus, a window manager and the program, of their own."""
 
-    def __init__(self, build, songs, settings_text=''):
+    def __init__(self, build, songs, settings_text='', entries=()):
         self.work = tempfile.mkdtemp(prefix='soundserver-')
         env = dict(os.environ, HOME=os.path.join(self.work, 'home'), XDG_RUNTIME_DIR=os.path.join(self.work, 'run'))
         env['XDG_CONFIG_HOME'] = os.path.join(env['HOME'], '.config')
@@ -153,6 +153,8 @@ class Home:
         os.makedirs(os.path.dirname(self.program))
         shutil.copy(os.path.join(os.path.abspath(build), 'musicplayer'), self.program)
         with open(os.path.join(self.work, 'app', 'songs.ini'), 'wb') as playlist:
+            for entry in entries:  # lines of the caller's own, before the songs
+                playlist.write(entry + b'\r\n')
             for name, seconds in songs:
                 song = os.path.join(self.work, name + '.wav')
                 stepped_tone(song, seconds, SONGS[name])
@@ -166,7 +168,7 @@ class Home:
                                    stderr=subprocess.DEVNULL) if shutil.which('openbox') else None
         log = os.environ.get('SOUNDSERVER_LOG')
         self.player = subprocess.Popen([self.program], cwd=os.path.dirname(self.program),
-                                       env=dict(env, QT_LOGGING_RULES='musicplayer.engine.info=true',
+                                       env=dict(env, QT_LOGGING_RULES=os.environ.get('SOUNDSERVER_LOG_RULES', 'musicplayer.engine.info=true'),
                                                 QT_MESSAGE_PATTERN='%{time process} %{message}') if log else env,
                                        stdout=subprocess.DEVNULL,
                                        stderr=open(log, 'a') if log else subprocess.DEVNULL)

@@ -25,6 +25,9 @@
 // - endOfStream() comes once when the song has played to its end, never
 //   after stop(), never for a song that cannot be played: error() instead.
 // - heard() comes once half a second of an opening has played.
+// - A stream (an http or https address) is never read ahead and never ends
+//   by itself: a break is tried again (reconnectingChanged()), a failure to
+//   reach it is error(); it has no length and no seek.
 class Engine : public QObject
 {
     Q_OBJECT
@@ -72,4 +75,8 @@ signals:
     void soundOutputFound();
     void tagsChanged();
     void error(const QString &message);
+    // A stream fills its buffer (percent), or plays again (-1).
+    void bufferingChanged(int percent);
+    // A stream that played broke and is being tried again, or is back.
+    void reconnectingChanged(bool reconnecting);
 };

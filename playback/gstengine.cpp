@@ -5,6 +5,7 @@
 
 #include "playback/gstsongpipeline.h"
 #include "playback/gststartup.h"
+#include "playlist/streamurl.h"
 
 #include <QCoreApplication>
 #include <utility>
@@ -42,6 +43,21 @@ GstEngine::GstEngine(Output output, QObject *parent)
     });
     m_outputRetry.setInterval(OutputRetryMs);
     connect(&m_outputRetry, &QTimer::timeout, this, &GstEngine::retryOutput);
+    m_streamAnswer.setSingleShot(true);
+    m_streamAnswer.setInterval(StreamAnswerMs);
+    connect(&m_streamAnswer, &QTimer::timeout, this, [this] {
+        if (m_stream.reconnecting)
+            streamBroke();
+        else
+            failStream(StreamFailure::NoAnswer);
+    });
+    m_streamRetry.setSingleShot(true);
+    connect(&m_streamRetry, &QTimer::timeout, this, [this] {
+        // Each try asks the list's address again, redirects and all.
+        m_stream.url = m_stream.entry;
+        m_stream.redirects = 0;
+        connectStream();
+    });
     m_release.setSingleShot(true);
     m_release.setInterval(ReleaseAfterMs);
     connect(&m_release, &QTimer::timeout, this, [this] {
@@ -182,6 +198,7 @@ void GstEngine::setFile(const QByteArray &path, SongOrder order)
     ++m_opening;
     m_file = path;
     m_order = order;
+    m_stream.active = isStreamUrl(path);
 }
 
 void GstEngine::resetOpening()
@@ -207,10 +224,12 @@ void GstEngine::showFacts(const SongRecord &record)
 
 std::shared_ptr<SongRecord> GstEngine::openRecord(QString *reason) const
 {
+    if (isStream())
+        return streamRecord();
     UpcomingSong song;
     song.path = m_file;
     song.order = m_order;
-    auto record = std::make_shared<SongRecord>(SongRecord{SongFile::open(m_file, reason), song, {}, 0, 0});
+    auto record = std::make_shared<SongRecord>(SongRecord{SongFile::open(m_file, reason), song, {}, 0, 0, {}});
     if (!record->file.isOpen())
         return nullptr;
     if (m_reader)
@@ -226,6 +245,12 @@ void GstEngine::play()
 {
     if (m_state == State::Playing || m_file.isEmpty())
         return;
+    if (m_state == State::Paused && isStream()) {
+        // From now: the connection was let go at the pause.
+        setState(State::Playing);
+        connectStream();
+        return;
+    }
     if (m_state == State::Paused) {
         const qint64 at = position();
         // Held for a seek: it plays once prerolled there (onPrerolled()).
@@ -244,6 +269,8 @@ void GstEngine::play()
     m_release.stop();
     if (std::exchange(m_pipelineOutdated, false) && m_pipeline->isMade())
         GstSongPipeline::release(std::exchange(m_pipeline, newPipeline()));
+    if (isStream())
+        m_stream.open(m_file);
     QString reason;
     std::shared_ptr<SongRecord> record = openRecord(&reason);
     if (!record) {
@@ -258,6 +285,8 @@ void GstEngine::play()
         m_pipeline->timeline(locked).open();
     }
     setState(State::Playing);
+    if (isStream())
+        m_streamAnswer.start();
     // From the event loop, so what follows (setSequence()) is known before
     // the song can be read to its end; and the first start of a run may
     // still be under way on its own thread.
@@ -363,6 +392,10 @@ void GstEngine::pause()
 {
     if (m_state != State::Playing)
         return;
+    if (isStream()) {
+        pauseStream();
+        return;
+    }
     // Not yet handed to playbin: the opening starts paused.
     const qint64 at = position();
     const bool answered = m_pipeline->setState(GST_STATE_PAUSED);
@@ -391,6 +424,7 @@ void GstEngine::halt(bool releaseOutput)
     m_startAt = 0;
     releaseHold();
     resetPipeline(releaseOutput);
+    endStreamTries();
     {
         Locked locked = m_pipeline->lock();
         m_pipeline->timeline(locked).resume();
@@ -469,13 +503,14 @@ void GstEngine::checkHeard(qint64 position)
     if (m_heard || position < HeardMs)
         return;
     m_heard = true;
+    m_stream.played = isStream();
     m_heardCheck.stop();
     emit heard();
 }
 
 void GstEngine::fail(const QString &message)
 {
-    qCInfo(lcEngine).noquote() << "cannot open" << QString::fromLocal8Bit(m_file) << ":" << message;
+    qCInfo(lcEngine).noquote() << "cannot open" << QString::fromLocal8Bit(loggedName()) << ":" << message;
     stop();
     // Never from inside play(): the caller's handler runs to its end first.
     // By then another file may have been opened; this error is not its own.
@@ -603,6 +638,9 @@ qint64 GstEngine::position() const
         return m_startAt;
     if (m_heldForSeek)
         return m_heldAt;
+    // A stream's elapsed time runs on across its breaks and pauses.
+    if (isStream() && m_state != State::Stopped)
+        return m_stream.elapsedBeforeMs + (m_stream.reconnecting || m_state == State::Paused ? 0 : queriedPosition());
     {
         Locked locked = m_pipeline->lock();
         const SongTimeline &timeline = m_pipeline->timeline(locked);
@@ -617,7 +655,7 @@ qint64 GstEngine::position() const
 
 void GstEngine::seek(qint64 ms)
 {
-    if (m_state == State::Stopped)
+    if (m_state == State::Stopped || isStream())
         return;
     if (!m_pipeline->hasSong()) {
         // Played but not opened yet (a start that resumes): it opens there.

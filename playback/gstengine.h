@@ -4,6 +4,8 @@
 #include "playback/engine.h"
 #include "playback/playbackclock.h"
 #include "playback/songreader.h"
+#include "playback/streamconnection.h"
+#include "playback/streamfailure.h"
 
 #include <QTimer>
 
@@ -16,6 +18,7 @@ struct SongRecord;
 typedef struct _GstBus GstBus;
 typedef struct _GstElement GstElement;
 typedef struct _GstMessage GstMessage;
+typedef struct _GstStructure GstStructure;
 typedef struct _GError GError;
 
 // The engine on a GStreamer playbin restricted to audio: a façade on the
@@ -68,6 +71,15 @@ public:
     double volume() const override { return m_volume; }
     QMap<QString, QString> tags() const override { return m_tags; }
     QByteArray picture() const override { return m_picture; }
+
+    // How long a stream has to send its first sound, at its opening and at
+    // each try after a break, before it counts as not answering.
+    static constexpr int StreamAnswerMs = 15000;
+    void setStreamAnswerMs(int ms) { m_streamAnswer.setInterval(ms); }
+    // Whether what is named is a stream, and while one plays, how it is.
+    bool isStream() const { return m_stream.active; }
+    bool isReconnecting() const { return m_stream.reconnecting; }
+    int bufferingPercent() const { return m_stream.buffering; }
 
     // With Output::Capture: the samples played so far (16-bit mono, native
     // order) and their rate; empty otherwise.
@@ -132,8 +144,33 @@ private:
     void onApplicationMessage(GstMessage *message);
     void onFirstSample(qint64 runningTimeNs);
 
+    // Streams, on the main thread (gstenginestream.cpp).
+    std::shared_ptr<SongRecord> streamRecord() const;
+    QByteArray loggedName() const;
+    // Connects anew to where the stream is (m_stream.url), as the state is.
+    void connectStream();
+    void pauseStream();
+    void endStreamTries();
+    void setBuffering(int percent);
+    void setReconnecting(bool reconnecting);
+    void onBuffering(GstMessage *message);
+    void onStreamTags(GstMessage *message);
+    void onStreamHeaders(const GstStructure *headers);
+    void onStreamError(GstMessage *message);
+    void onStreamSounded();
+    // It played and stopped coming: tried again by the schedule, or given up.
+    void streamBroke();
+    void followRedirect();
+    // Nothing came back but an error: is its host known at all?
+    void lookUpStreamHost();
+    bool streamLookWanted(quint64 opening) const;
+    void failStream(StreamFailure failure, int httpStatus = 0);
+
     const Output m_output;
     SteadyClock m_clock;
+    StreamConnection m_stream{m_clock};
+    QTimer m_streamAnswer; // the stream's first sound is due
+    QTimer m_streamRetry;  // the next try of a stream that broke
     std::unique_ptr<GstSongPipeline> m_pipeline;
     std::shared_ptr<const SongReader> m_reader;
     std::optional<double> m_preampDb;

@@ -36,6 +36,8 @@ int GstEngine::onBusMessage(GstBus *, GstMessage *message, void *self)
         }
         break;
     case GST_MESSAGE_APPLICATION: engine->onApplicationMessage(message); break;
+    case GST_MESSAGE_BUFFERING: engine->onBuffering(message); break;
+    case GST_MESSAGE_TAG: engine->onStreamTags(message); break;
     default: break;
     }
     return G_SOURCE_CONTINUE;
@@ -53,7 +55,11 @@ void GstEngine::onApplicationMessage(GstMessage *message)
             m_pipeline->timeline(locked).noticeTaken(at);
         }
         emit songTaken();
+    } else if (gst_structure_has_name(s, CertificateRefusedMessage)) {
+        m_stream.certificateRefused = true;
     } else if (gst_structure_has_name(s, FirstSampleMessage)) {
+        if (isStream())
+            onStreamSounded();
         guint64 at = 0;
         if (gst_structure_get_uint64(s, "running-time", &at))
             onFirstSample(qint64(at));
@@ -89,6 +95,14 @@ void GstEngine::onEndOfStream()
 {
     if (m_state == State::Stopped)
         return;
+    if (isStream()) {
+        // A stream never ends by itself: its server went away.
+        if (m_stream.played)
+            streamBroke();
+        else
+            failStream(StreamFailure::NoSound);
+        return;
+    }
     // Songs shorter than the sink's buffer: their starts were due before this end.
     if (!arriveSongs(false))
         return;
@@ -114,6 +128,10 @@ void GstEngine::onError(GstMessage *message)
             return;
         }
         reportError(message);
+        return;
+    }
+    if (isStream()) {
+        onStreamError(message);
         return;
     }
     failWhenPlayedOut(message, -1);
@@ -288,6 +306,10 @@ void GstEngine::onStateChanged(GstMessage *message)
 void GstEngine::onElementMessage(GstMessage *message)
 {
     const GstStructure *s = gst_message_get_structure(message);
+    if (s && isStream() && gst_structure_has_name(s, "http-headers")) {
+        onStreamHeaders(s);
+        return;
+    }
     if (!s || !gst_structure_has_name(s, "missing-plugin"))
         return;
     GstCaps *caps = nullptr;
@@ -295,7 +317,7 @@ void GstEngine::onElementMessage(GstMessage *message)
         || !gst_structure_get(s, "detail", GST_TYPE_CAPS, &caps, nullptr) || !caps)
         return;
     gchar *wanted = gst_caps_to_string(caps);
-    qCInfo(lcEngine).noquote() << "no decoder for" << wanted << "in" << QString::fromLocal8Bit(m_file);
+    qCInfo(lcEngine).noquote() << "no decoder for" << wanted << "in" << QString::fromLocal8Bit(loggedName());
     g_free(wanted);
     m_decoderWanted = true;
     const GstStructure *kind = gst_caps_get_size(caps) > 0 ? gst_caps_get_structure(caps, 0) : nullptr;

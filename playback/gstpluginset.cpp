@@ -33,7 +33,8 @@ constexpr const char *UsersVariables[] = {
     "GST_PLUGIN_SYSTEM_PATH_1_0", "GST_PLUGIN_SYSTEM_PATH", "GST_PLUGIN_PATH_1_0", "GST_PLUGIN_PATH",
     "GST_REGISTRY_1_0",           "GST_REGISTRY",           "GST_REGISTRY_DISABLE",
 };
-const QByteArray StampHeader("musicplayer plugin set 3");
+// 4: streams brought souphttpsrc in; a set made before lacks it.
+const QByteArray StampHeader("musicplayer plugin set 4");
 constexpr qint64 LongestStamp = 1 << 20;
 // As deep as GStreamer looks into a plugin folder.
 constexpr int DeepestFolder = 10;

@@ -15,6 +15,11 @@ namespace {
 // GstPlayFlags of playbin: audio only, volume applied in software.
 constexpr guint PlayFlagAudio = 1u << 1;
 constexpr guint PlayFlagSoftVolume = 1u << 4;
+// How much of a stream is buffered before it plays, and again after it ran
+// dry: whichever is full first. A station's burst at connecting fills the
+// bytes at once; one without a burst plays after a second and a half.
+constexpr gint StreamBufferBytes = 48 * 1024;
+constexpr gint64 StreamBufferNs = 1500 * GST_MSECOND;
 // What Output::Capture keeps.
 const char *const CaptureCaps = "audio/x-raw,format=S16LE,channels=1,layout=interleaved";
 
@@ -141,7 +146,8 @@ bool GstSongPipeline::make(std::shared_ptr<const SongReader> reader, std::option
     if (!m_playbin)
         return false;
     gst_object_ref_sink(m_playbin);
-    g_object_set(m_playbin, "flags", PlayFlagAudio | PlayFlagSoftVolume, nullptr);
+    g_object_set(m_playbin, "flags", PlayFlagAudio | PlayFlagSoftVolume, "buffer-size", StreamBufferBytes,
+                 "buffer-duration", StreamBufferNs, nullptr);
     installSink();
     if (preampDb) {
         if (GstElement *stage = makeGainStage(*preampDb)) {
@@ -152,6 +158,7 @@ bool GstSongPipeline::make(std::shared_ptr<const SongReader> reader, std::option
     }
     tuneOutputs(m_playbin);
     g_signal_connect(m_playbin, "about-to-finish", G_CALLBACK(&GstSongPipeline::onAboutToFinish), this);
+    g_signal_connect(m_playbin, "source-setup", G_CALLBACK(&GstSongPipeline::onSourceSetup), this);
     m_bus = gst_element_get_bus(m_playbin);
     gst_bus_add_watch(m_bus, onBus, busData);
     m_watched = true;
@@ -227,7 +234,7 @@ GstElement *GstSongPipeline::makeSink()
 
 bool GstSongPipeline::hand(SongRecord record, Hand how)
 {
-    const QByteArray uri = record.file.uri();
+    const QByteArray uri = record.uri();
     {
         Locked locked(m_lock);
         if (how == Hand::ReadAhead && (!m_readingAhead || !m_timeline.take(record.song)))

@@ -33,9 +33,11 @@
 //   onSinkData (and onCaptured), on the sink's thread, numbers each song's
 //   sound as it arrives, finds its first sample and drops what must not be
 //   heard; onGainData, on the same thread before the sink, tells the gain
-//   stage each song's gain at its first sample. None waits for the main
-//   thread: what they find reaches it as bus messages, in order with
-//   GStreamer's own.
+//   stage each song's gain at its first sample. For a stream, onSourceSetup
+//   (on the thread that makes playbin's source) sets its souphttpsrc up,
+//   and onAcceptCertificate (on the source's session thread) refuses a
+//   certificate that does not check. None waits for the main thread: what
+//   they find reaches it as bus messages, in order with GStreamer's own.
 // - One lock guards what both sides touch: the timeline (what follows, what
 //   was read ahead), the queue of song records and the captured samples. It
 //   is held only to read or change those, never across a call into
@@ -59,6 +61,7 @@
 // Posted on the bus from the streaming threads, so they come in order with GStreamer's own.
 inline const char *const QueueTakenMessage = "musicplayer-queue-taken";
 inline const char *const FirstSampleMessage = "musicplayer-first-sample";
+inline const char *const CertificateRefusedMessage = "musicplayer-certificate-refused";
 
 using Locked = std::unique_lock<std::mutex>;
 
@@ -169,6 +172,11 @@ private:
     static GstPadProbeReturn onSinkData(GstPad *pad, GstPadProbeInfo *info, gpointer self);
     static void onCaptured(GstElement *, GstBuffer *buffer, GstPad *, gpointer self);
     static GstPadProbeReturn onGainData(GstPad *pad, GstPadProbeInfo *info, gpointer self);
+    // gststreamsource.cpp
+    static void onSourceSetup(GstElement *playbin, GstElement *source, gpointer self);
+    // GTlsCertificate and GTlsCertificateFlags, without GIO's header (its
+    // "signals" meets Qt's).
+    static gboolean onAcceptCertificate(GstElement *source, GObject *certificate, guint errors, gpointer self);
 
     const Output m_output;
     SinkMaker m_desktopSink; // main thread

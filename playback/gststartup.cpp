@@ -80,6 +80,10 @@ bool playerNeeds(GstElementFactory *factory, const std::vector<std::string> &kin
     const std::set<std::string> tokens(split, split + g_strv_length(split));
     g_strfreev(split);
     auto has = [&tokens](const char *token) { return tokens.count(token) > 0; };
+    // Streams come in through souphttpsrc, over http and https alone: no
+    // other source of the network.
+    if (g_strcmp0(GST_OBJECT_NAME(factory), "souphttpsrc") == 0)
+        return true;
     for (const char *unused : {"Video", "Image", "Subtitle", "Encoder", "Muxer", "Payloader", "Depayloader", "Network"})
         if (has(unused))
             return false;

@@ -8,6 +8,7 @@
 
 #include "playback/gstgainstage.h"
 #include "playback/gststartup.h"
+#include "playlist/streamurl.h"
 
 void GstSongPipeline::onAboutToFinish(GstElement *, gpointer self)
 {
@@ -33,14 +34,21 @@ void GstSongPipeline::readNextAhead()
         reader = m_reader;
         if (!m_records.empty() && m_records.back().lengthMs == 0)
             m_records.back().lengthMs = ms;
-        if (m_readingAhead && !m_outputIsFallback)
+        // A stream's end is a break, never the next song's start.
+        const bool stream = !m_records.empty() && !m_records.back().url.isEmpty();
+        if (m_readingAhead && !m_outputIsFallback && !stream)
             next = m_timeline.nextToTake();
+        // A stream is not connected minutes early: it starts when this song ends.
+        if (next && isStreamUrl(next->path)) {
+            m_timeline.closePlan();
+            return;
+        }
     }
     if (!next)
         return;
     QString reason;
     readPluginsWantedBy(next->path); // mostly read already, as the sequence was told
-    SongRecord record{SongFile::open(next->path, &reason), *next, {}, 0, 0};
+    SongRecord record{SongFile::open(next->path, &reason), *next, {}, 0, 0, {}};
     if (record.file.isOpen() && reader)
         record.facts = reader->read(record.file.fd(), *next);
     if (!record.file.isOpen() || !record.facts.refusal.isEmpty()) {

@@ -3,7 +3,9 @@
 
 #include "playback/failurelimit.h"
 #include "playback/m3u.h"
+#include "playback/streamaddress.h"
 #include "playlist/songtitle.h"
+#include "playlist/streamurl.h"
 
 #include <QMetaObject>
 
@@ -19,6 +21,14 @@ ListPlayer::ListPlayer(Engine &engine, QObject *parent) : QObject(parent), m_eng
     });
     connect(&m_engine, &Engine::soundOutputFound, this, [this] {
         m_status.silent = false;
+        emit statusChanged();
+    });
+    connect(&m_engine, &Engine::bufferingChanged, this, [this](int percent) {
+        m_status.buffering = percent;
+        emit statusChanged();
+    });
+    connect(&m_engine, &Engine::reconnectingChanged, this, [this](bool reconnecting) {
+        m_status.reconnecting = reconnecting;
         emit statusChanged();
     });
 }
@@ -55,6 +65,8 @@ void ListPlayer::begin(const QByteArray &song, bool opened)
     ++m_status.begun;
     m_status.failure.clear();
     m_status.failedTitle.clear();
+    m_status.buffering = -1;
+    m_status.reconnecting = false;
     // Each opening tries the sound output anew; a song that follows plays where the one before did.
     if (opened)
         m_status.silent = false;
@@ -197,7 +209,9 @@ void ListPlayer::onEngineEnd()
 
 void ListPlayer::onEngineError(const QString &reason)
 {
-    const QString title = displayText(songTitle(m_engine.file()));
+    // A station is named by its host, never with a user name or password.
+    const QByteArray named = m_engine.file();
+    const QString title = isStreamUrl(named) ? stationHost(named) : displayText(songTitle(named));
     const QString text = title.isEmpty() ? reason : tr("Cannot play %1: %2").arg(title, reason);
     showFailure(text, title);
     if (!inList()) {

@@ -187,6 +187,9 @@ void MediaPanel::showStatus()
         showPlayingStatus();
         if (!m_noticeHold.isActive() || !m_noticeIsFailure)
             showNotice(tr("No sound output: playing silently"), false);
+    } else if ((now.buffering != before.buffering || now.reconnecting != before.reconnecting)
+               && m_media.state() == Playback::State::Playing) {
+        showPlayingStatus();
     } else if (!now.silent && before.silent && now.begun == before.begun) {
         // The output is back for the song that plays.
         if (m_media.state() == Playback::State::Playing)
@@ -356,7 +359,12 @@ void MediaPanel::fitNotice()
 
 void MediaPanel::showPlayingStatus()
 {
-    m_status->setText(m_shown.silent ? tr("No sound") : tr("Playing"));
+    if (m_shown.reconnecting)
+        m_status->setText(tr("Reconnecting…"));
+    else if (m_shown.buffering >= 0)
+        m_status->setText(tr("Buffering %1 %").arg(m_shown.buffering));
+    else
+        m_status->setText(m_shown.silent ? tr("No sound") : tr("Playing"));
 }
 
 void MediaPanel::onStateChanged(Playback::State state)
@@ -392,8 +400,10 @@ void MediaPanel::refreshTime()
     const qint64 posMs = m_media.currentPosition();
     const double length = double(lengthMs) / MsPerSecond;
     const double pos = double(posMs) / MsPerSecond;
-    m_time->setText(clockText(pos) + QStringLiteral(" / ") + clockText(length));
-    const QString spoken = tr("%1 of %2").arg(clockText(pos), clockText(length));
+    // A stream has no length: only its elapsed time is shown.
+    const bool stream = isStreamUrl(m_shown.song) && lengthMs <= 0;
+    m_time->setText(stream ? clockText(pos) : clockText(pos) + QStringLiteral(" / ") + clockText(length));
+    const QString spoken = stream ? clockText(pos) : tr("%1 of %2").arg(clockText(pos), clockText(length));
     if (m_seek->accessibleDescription() != spoken)
         m_seek->setAccessibleDescription(spoken);
     if (!m_seek->isSliderDown()) {

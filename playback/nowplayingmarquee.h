@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMap>
 #include <QObject>
 #include <QString>
 
@@ -16,6 +17,10 @@ public:
 
     // The song at path has started: its title is shown at once.
     void showSong(const QByteArray &path);
+    // The stream at path named itself, or what it plays changed (tags as the
+    // media component tells them): that is the title from now on, shown at
+    // once; until it names itself, the title rule holds.
+    void showStream(const QByteArray &path, const QMap<QString, QString> &tags);
     // Nothing plays: the caption is emptied and the marquee rests.
     void clear();
     void tick();

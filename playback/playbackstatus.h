@@ -21,6 +21,10 @@ struct PlaybackStatus
     QByteArray list;
     // The song that plays found no sound output and plays silently.
     bool silent = false;
+    // A stream fills its buffer (percent; -1 when it does not), or broke
+    // and is being tried again.
+    int buffering = -1;
+    bool reconnecting = false;
     // Why the song (or the list) could not be played, naming failedTitle;
     // empty until it fails.
     QString failure;

@@ -12,10 +12,11 @@ packages=(g++ make cmake pkg-config qt6-base-dev qt6-qpa-plugins qt6-tools-dev q
           gstreamer1.0-plugins-base gstreamer1.0-plugins-good
           gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-alsa
           gstreamer1.0-plugins-bad timgm6mb-soundfont
-          fonts-liberation)
+          fonts-liberation glib-networking)
 if [[ " $* " == *" --tests "* ]]; then
   packages+=(xvfb xauth openbox x11-utils libxcb1-dev clang libclang-rt-14-dev
-             desktop-file-utils appstream dpkg-dev dbus playerctl lintian man-db python3)
+             desktop-file-utils appstream dpkg-dev dbus playerctl lintian man-db python3
+             icecast2 gstreamer1.0-tools)
 fi
 
 if [[ " $* " == *" --list "* ]]; then

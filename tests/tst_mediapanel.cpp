@@ -20,6 +20,8 @@ private slots:
     void aFailureIsOnShow();
     void noSoundOutputIsOnShowUntilItIsBack();
     void aNewSongIsNoReturnOfTheOutput();
+    void aStreamShowsItsBufferAndItsWayBack_data();
+    void aStreamShowsItsBufferAndItsWayBack();
 
 private:
     PlaybackStatus begun(const QByteArray &song, int entry = 0, int count = 0, const QByteArray &list = {});
@@ -134,6 +136,35 @@ void TestMediaPanel::aNewSongIsNoReturnOfTheOutput()
     m_media->setStatus(begun("/m/b.mp3"));
     QCOMPARE(m_panel->message(), QStringLiteral("No sound output: playing silently"));
     QCOMPARE(toolTip(), QStringLiteral("/m/b.mp3"));
+}
+
+void TestMediaPanel::aStreamShowsItsBufferAndItsWayBack_data()
+{
+    QTest::addColumn<int>("buffering");
+    QTest::addColumn<bool>("reconnecting");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("filling") << 40 << false << QStringLiteral("Buffering 40 %");
+    QTest::newRow("broke") << -1 << true << QStringLiteral("Reconnecting…");
+    QTest::newRow("broke while filling") << 40 << true << QStringLiteral("Reconnecting…");
+    QTest::newRow("playing") << -1 << false << QStringLiteral("Playing");
+}
+
+void TestMediaPanel::aStreamShowsItsBufferAndItsWayBack()
+{
+    QFETCH(int, buffering);
+    QFETCH(bool, reconnecting);
+    QFETCH(QString, shown);
+    m_media->setFileName("http://radio.example/live");
+    m_media->play();
+    PlaybackStatus status = begun("http://radio.example/live");
+    status.buffering = 10;
+    m_media->setStatus(status);
+    status.buffering = buffering;
+    status.reconnecting = reconnecting;
+    m_media->setStatus(status);
+    QCOMPARE(m_panel->status(), shown);
+    // A stream has no length: only its elapsed time is on show.
+    QCOMPARE(m_panel->findChild<QLabel *>(QStringLiteral("time"))->text(), QStringLiteral("0:00"));
 }
 
 QTEST_MAIN(TestMediaPanel)

@@ -283,7 +283,7 @@ private slots:
             break;
         case 10:
             QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(QByteArray(text).replace("plugin set 3", "plugin set 4"));
+            file.write(QByteArray(text).replace("plugin set 4", "plugin set 5"));
             file.close();
             break;
         case 11: setChangedAt(m_plugins, OldTime + 100); break;

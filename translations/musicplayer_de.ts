@@ -390,6 +390,14 @@ Try &apos;%1 --help&apos;.
         <source>%1 of %2</source>
         <translation>%1 von %2</translation>
     </message>
+    <message>
+        <source>Reconnecting…</source>
+        <translation>Verbindung wird wiederhergestellt…</translation>
+    </message>
+    <message>
+        <source>Buffering %1 %</source>
+        <translation>Puffern %1 %</translation>
+    </message>
 </context>
 <context>
     <name>OpenDialog</name>
@@ -743,6 +751,61 @@ Try &apos;%1 --help&apos;.
     <message>
         <source>Not played: the last run ended as %1 began.</source>
         <translation>Nicht gespielt: Der letzte Lauf endete, als %1 begann.</translation>
+    </message>
+</context>
+<context>
+    <name>StreamFailure</name>
+    <message>
+        <source>the station does not answer</source>
+        <translation>der Sender antwortet nicht</translation>
+    </message>
+    <message>
+        <source>no server of that name is known</source>
+        <translation>kein Server dieses Namens ist bekannt</translation>
+    </message>
+    <message>
+        <source>the station refuses the connection</source>
+        <translation>der Sender lehnt die Verbindung ab</translation>
+    </message>
+    <message>
+        <source>the station is not there (HTTP %1)</source>
+        <translation>den Sender gibt es dort nicht (HTTP %1)</translation>
+    </message>
+    <message>
+        <source>the station refuses access (HTTP %1)</source>
+        <translation>der Sender verweigert den Zugang (HTTP %1)</translation>
+    </message>
+    <message>
+        <source>the station answers with an error (HTTP %1)</source>
+        <translation>der Sender antwortet mit einem Fehler (HTTP %1)</translation>
+    </message>
+    <message>
+        <source>the station redirects more than %1 times</source>
+        <translation>der Sender leitet mehr als %1-mal weiter</translation>
+    </message>
+    <message>
+        <source>the station redirects to an address that is not http or https</source>
+        <translation>der Sender leitet an eine Adresse weiter, die nicht http oder https ist</translation>
+    </message>
+    <message>
+        <source>the station&apos;s certificate is not valid</source>
+        <translation>das Zertifikat des Senders ist nicht gültig</translation>
+    </message>
+    <message>
+        <source>the station sends nothing the player can play</source>
+        <translation>der Sender schickt nichts, was der Player abspielen kann</translation>
+    </message>
+    <message>
+        <source>the station did not come back</source>
+        <translation>der Sender ist nicht zurückgekommen</translation>
+    </message>
+    <message>
+        <source>the secure connection to the station fails (its certificate may not be valid)</source>
+        <translation>die sichere Verbindung zum Sender scheitert (sein Zertifikat ist womöglich ungültig)</translation>
+    </message>
+    <message>
+        <source>the station&apos;s answer cannot be read</source>
+        <translation>die Antwort des Senders ist nicht lesbar</translation>
     </message>
 </context>
 </TS>

@@ -390,6 +390,14 @@ Pruebe «%1 --help».
         <source>%1 of %2</source>
         <translation>%1 de %2</translation>
     </message>
+    <message>
+        <source>Reconnecting…</source>
+        <translation>Reconectando…</translation>
+    </message>
+    <message>
+        <source>Buffering %1 %</source>
+        <translation>Almacenando en búfer %1 %</translation>
+    </message>
 </context>
 <context>
     <name>OpenDialog</name>
@@ -743,6 +751,61 @@ Pruebe «%1 --help».
     <message>
         <source>Not played: the last run ended as %1 began.</source>
         <translation>No se reproduce: la última sesión terminó al empezar %1.</translation>
+    </message>
+</context>
+<context>
+    <name>StreamFailure</name>
+    <message>
+        <source>the station does not answer</source>
+        <translation>la emisora no responde</translation>
+    </message>
+    <message>
+        <source>no server of that name is known</source>
+        <translation>no se conoce ningún servidor con ese nombre</translation>
+    </message>
+    <message>
+        <source>the station refuses the connection</source>
+        <translation>la emisora rechaza la conexión</translation>
+    </message>
+    <message>
+        <source>the station is not there (HTTP %1)</source>
+        <translation>la emisora no está ahí (HTTP %1)</translation>
+    </message>
+    <message>
+        <source>the station refuses access (HTTP %1)</source>
+        <translation>la emisora niega el acceso (HTTP %1)</translation>
+    </message>
+    <message>
+        <source>the station answers with an error (HTTP %1)</source>
+        <translation>la emisora responde con un error (HTTP %1)</translation>
+    </message>
+    <message>
+        <source>the station redirects more than %1 times</source>
+        <translation>la emisora redirige más de %1 veces</translation>
+    </message>
+    <message>
+        <source>the station redirects to an address that is not http or https</source>
+        <translation>la emisora redirige a una dirección que no es http ni https</translation>
+    </message>
+    <message>
+        <source>the station&apos;s certificate is not valid</source>
+        <translation>el certificado de la emisora no es válido</translation>
+    </message>
+    <message>
+        <source>the station sends nothing the player can play</source>
+        <translation>la emisora no envía nada que el reproductor pueda reproducir</translation>
+    </message>
+    <message>
+        <source>the station did not come back</source>
+        <translation>la emisora no ha vuelto</translation>
+    </message>
+    <message>
+        <source>the secure connection to the station fails (its certificate may not be valid)</source>
+        <translation>la conexión segura con la emisora falla (puede que su certificado no sea válido)</translation>
+    </message>
+    <message>
+        <source>the station&apos;s answer cannot be read</source>
+        <translation>la respuesta de la emisora no se puede leer</translation>
     </message>
 </context>
 </TS>

@@ -390,6 +390,14 @@ Essayez « %1 --help ».
         <source>%1 of %2</source>
         <translation>%1 sur %2</translation>
     </message>
+    <message>
+        <source>Reconnecting…</source>
+        <translation>Reconnexion…</translation>
+    </message>
+    <message>
+        <source>Buffering %1 %</source>
+        <translation>Mise en mémoire tampon %1 %</translation>
+    </message>
 </context>
 <context>
     <name>OpenDialog</name>
@@ -743,6 +751,61 @@ Essayez « %1 --help ».
     <message>
         <source>Not played: the last run ended as %1 began.</source>
         <translation>Non lu : la dernière session s’est arrêtée au début de %1.</translation>
+    </message>
+</context>
+<context>
+    <name>StreamFailure</name>
+    <message>
+        <source>the station does not answer</source>
+        <translation>la station ne répond pas</translation>
+    </message>
+    <message>
+        <source>no server of that name is known</source>
+        <translation>aucun serveur de ce nom n’est connu</translation>
+    </message>
+    <message>
+        <source>the station refuses the connection</source>
+        <translation>la station refuse la connexion</translation>
+    </message>
+    <message>
+        <source>the station is not there (HTTP %1)</source>
+        <translation>la station n’existe pas à cette adresse (HTTP %1)</translation>
+    </message>
+    <message>
+        <source>the station refuses access (HTTP %1)</source>
+        <translation>la station refuse l’accès (HTTP %1)</translation>
+    </message>
+    <message>
+        <source>the station answers with an error (HTTP %1)</source>
+        <translation>la station répond par une erreur (HTTP %1)</translation>
+    </message>
+    <message>
+        <source>the station redirects more than %1 times</source>
+        <translation>la station redirige plus de %1 fois</translation>
+    </message>
+    <message>
+        <source>the station redirects to an address that is not http or https</source>
+        <translation>la station redirige vers une adresse qui n’est ni http ni https</translation>
+    </message>
+    <message>
+        <source>the station&apos;s certificate is not valid</source>
+        <translation>le certificat de la station n’est pas valide</translation>
+    </message>
+    <message>
+        <source>the station sends nothing the player can play</source>
+        <translation>la station n’envoie rien que le lecteur puisse lire</translation>
+    </message>
+    <message>
+        <source>the station did not come back</source>
+        <translation>la station n’est pas revenue</translation>
+    </message>
+    <message>
+        <source>the secure connection to the station fails (its certificate may not be valid)</source>
+        <translation>la connexion sécurisée à la station échoue (son certificat n’est peut-être pas valide)</translation>
+    </message>
+    <message>
+        <source>the station&apos;s answer cannot be read</source>
+        <translation>la réponse de la station est illisible</translation>
     </message>
 </context>
 </TS>
