@@ -15,6 +15,10 @@ PlaybackStatus; then two StreamTitle changes, each timed to xesam:title.
 outage: plays; 3 s in, the station goes (connections cut, port closed) and
 comes back 3 s later: how long after its return the tone is heard again,
 with no key pressed.
+openuri: MPRIS OpenUri of the station's URL: it is added to songs.ini and heard.
+fileredirect: the station redirects to a file: URL naming a FIFO of the
+script's own, then a WAV: the player says so, never opens the FIFO (a
+writer that opens it without waiting would get through) and plays the WAV.
 silent: a host that accepts and says nothing, then a WAV: PlaybackStatus
 read every 50 ms throughout (slowest read), what the player says of the
 station, and how long until the WAV is heard.
@@ -26,10 +30,12 @@ import argparse
 import array
 import math
 import os
+import shutil
 import socket
 import struct
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 
@@ -38,6 +44,7 @@ sys.path.insert(0, HERE)
 import soundserver  # noqa: E402
 from soundserver import Home, get, RATE  # noqa: E402
 from mprisflood import StatusReader, call  # noqa: E402
+from gi.repository import GLib  # noqa: E402
 
 RADIO_HZ = 3000
 soundserver.SONGS['radio'] = RADIO_HZ  # what heard() tells the station's tone by
@@ -53,6 +60,7 @@ class Station:
         self.port = None
         self.generation = 0
         self.listener = None
+        self.file_target = b'/nonexistent'
         self.start()
 
     def start(self):
@@ -93,6 +101,9 @@ class Station:
                 request += chunk
             path = request.split(b' ')[1]
             icy = b'icy-metadata: 1' in request.lower()
+            if path.startswith(b'/to-file'):
+                conn.sendall(b'HTTP/1.0 302 Found\r\nLocation: file://%s\r\n\r\n' % self.file_target)
+                return
             if path == b'/silent':
                 while generation == self.generation:
                     time.sleep(0.1)
@@ -277,15 +288,82 @@ def silent(build, shots):
     return alive and heard is not None and max(times) <= 250 and any('does not answer' in s for s in said)
 
 
+def openuri(build, shots):
+    station = Station()
+    home = Home(build, [('first', 20.0)])
+    url = station.url(b'/by-openuri')
+    try:
+        time.sleep(1.0)
+        mark = home.recorder.mark()
+        call(home.control, 'OpenUri', GLib.Variant('(s)', (url.decode(),)))
+        heard = home.recorder.wait_for_sound(mark, 10, 'radio')
+        status = get(home.control, 'PlaybackStatus')
+        playing = str(get(home.control, 'Metadata').get('xesam:url', ''))
+        with open(os.path.join(home.work, 'app', 'songs.ini'), 'rb') as f:
+            lines = f.read().splitlines()
+    finally:
+        alive = home.close()
+        station.stop()
+    print('openuri: songs.ini ends with the station: %s' % ('yes' if lines and lines[-1] == url else 'no (%r)' % lines[-1:]))
+    print('openuri: heard %s; PlaybackStatus %s; xesam:url %s' % ('%.2f s' % heard[0] if heard else 'never', status, playing))
+    print('openuri: alive at the end: %s' % ('yes' if alive else 'no'))
+    return alive and lines and lines[-1] == url and heard is not None and status == 'Playing' and playing == url.decode()
+
+
+def fileredirect(build, shots):
+    station = Station()
+    work = tempfile.mkdtemp(prefix='radio-fifo-')
+    fifo = os.path.join(work, 'secret.wav')
+    os.mkfifo(fifo)
+    station.file_target = os.fsencode(fifo)
+    log = os.path.join(HERE, '.radio-redirect.log')
+    if os.path.exists(log):
+        os.remove(log)
+    os.environ['SOUNDSERVER_LOG'] = log
+    home = Home(build, [('first', 20.0)], entries=[station.url(b'/to-file')])
+    del os.environ['SOUNDSERVER_LOG']
+    opened = []
+    done = threading.Event()
+
+    def watch():
+        while not done.is_set():
+            try:
+                os.close(os.open(fifo, os.O_WRONLY | os.O_NONBLOCK))
+                opened.append(True)  # a reader had it open
+            except OSError:
+                pass
+            time.sleep(0.01)
+    watcher = threading.Thread(target=watch, daemon=True)
+    watcher.start()
+    try:
+        time.sleep(1.0)
+        press_return(home)
+        heard = home.recorder.wait_for_sound(0, 25, 'first')
+    finally:
+        done.set()
+        watcher.join()
+        alive = home.close()
+        station.stop()
+    with open(log, errors='replace') as f:
+        said = [line.strip() for line in f if 'cannot open' in line or 'Cannot play' in line]
+    os.remove(log)
+    shutil.rmtree(work)
+    print('fileredirect: the FIFO opened by the player: %s' % ('yes' if opened else 'no'))
+    print('fileredirect: said: %s' % (said[0].split(' ', 1)[1] if said else 'nothing'))
+    print('fileredirect: the WAV heard: %s; alive at the end: %s' % ('yes' if heard else 'no', 'yes' if alive else 'no'))
+    return alive and not opened and heard is not None and any('redirects' in s for s in said)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
     parser.add_argument('--build', default='build')
     parser.add_argument('--shots')
-    parser.add_argument('cases', nargs='*', default=['plays', 'outage', 'silent'])
+    parser.add_argument('cases', nargs='*', default=['plays', 'outage', 'silent', 'openuri', 'fileredirect'])
     args = parser.parse_args()
     ok = True
     for case in args.cases:
-        ok = {'plays': plays, 'outage': outage, 'silent': silent}[case](args.build, args.shots) and ok
+        ok = {'plays': plays, 'outage': outage, 'silent': silent, 'openuri': openuri,
+               'fileredirect': fileredirect}[case](args.build, args.shots) and ok
     return 0 if ok else 1
 
 
