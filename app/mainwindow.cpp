@@ -6,6 +6,7 @@
 #include "about/systeminfolauncher.h"
 #include "app/panelfold.h"
 #include "app/player.h"
+#include "app/playlistactions.h"
 #include "playback/mediacomponent.h"
 #include "playback/mediapanel.h"
 #include "playlist/folderwindow.h"
@@ -136,6 +137,8 @@ MainWindow::MainWindow(Player &player, QWidget *parent)
 
     m_editor->setDialogParent(this);
     connectCommands();
+    m_playlistActions = new PlaylistActions(m_player, m_playlistView, m_mediaPanel, this);
+    connect(m_playlistActions, &PlaylistActions::message, this, &MainWindow::showMessage);
 
     m_session->reload(false);
 }

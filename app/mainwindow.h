@@ -15,6 +15,7 @@ class ClickableLabel;
 class MediaComponent;
 class MediaPanel;
 class Player;
+class PlaylistActions;
 class PlaylistEditor;
 class PlaylistSession;
 struct StoreResult;
@@ -45,6 +46,8 @@ public:
     FolderWindow *folderWindow() const { return m_folderWindow; }
     MediaComponent *media() const { return m_media; }
     MediaPanel *mediaPanel() const { return m_mediaPanel; }
+    // The list's context menu, its keys and Jump to Song.
+    PlaylistActions *playlistActions() const { return m_playlistActions; }
 
     // Brings the window to the front, shown and unminimised.
     void raiseWindow();
@@ -82,6 +85,7 @@ private:
     MediaComponent *m_media;
     PlaybackController *m_playback;
     PlaylistEditor *m_editor;
+    PlaylistActions *m_playlistActions = nullptr;
     std::unique_ptr<AboutOpener> m_about;
     QPointer<FolderWindow> m_folderWindow;
     std::function<void()> m_exit;

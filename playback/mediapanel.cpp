@@ -133,7 +133,7 @@ void MediaPanel::buildFace()
         if (m_media.state() != Playback::State::Stopped)
             hideNotice();
     });
-    m_status->setText(tr("Stopped"));
+    setStatusText(tr("Stopped"));
     for (QLabel *label : {m_time, m_message, m_status}) {
         QFont f = label->font();
         f.setPointSizeF(7.5);
@@ -279,7 +279,7 @@ void MediaPanel::showFailure(const QString &text, const QString &title)
 {
     m_failedName = title;
     showNotice(text, true);
-    m_status->setText(tr("Error"));
+    setStatusText(tr("Error"));
 }
 
 void MediaPanel::seek(qint64 ms)
@@ -300,7 +300,7 @@ QString MediaPanel::message() const
 
 QString MediaPanel::status() const
 {
-    return m_status->text();
+    return m_stateText;
 }
 
 void MediaPanel::showNotice(const QString &text, bool failure)
@@ -348,7 +348,7 @@ void MediaPanel::fitNotice()
 
 void MediaPanel::showPlayingStatus()
 {
-    m_status->setText(m_shown.silent ? tr("No sound") : tr("Playing"));
+    setStatusText(m_shown.silent ? tr("No sound") : tr("Playing"));
 }
 
 void MediaPanel::onStateChanged(Playback::State state)
@@ -366,11 +366,11 @@ void MediaPanel::onStateChanged(Playback::State state)
             hideNotice();
         break;
     case Playback::State::Paused:
-        m_status->setText(tr("Paused"));
+        setStatusText(tr("Paused"));
         m_refresh.stop();
         break;
     case Playback::State::Stopped:
-        m_status->setText(tr("Stopped"));
+        setStatusText(tr("Stopped"));
         m_refresh.stop();
         break;
     }
@@ -422,4 +422,16 @@ void MediaPanel::layoutFace()
     m_status->setGeometry(twips(this, 60), lowerTop, twips(this, 1200), twips(this, 270));
     const int volumeLeft = twips(this, 3060);
     m_volume->setGeometry(volumeLeft, lowerTop, qMax(0, w - volumeLeft - twips(this, 60)), twips(this, 270));
+}
+
+void MediaPanel::setStatusText(const QString &text)
+{
+    m_stateText = text;
+    m_status->setText(m_activity.isEmpty() ? text : m_activity);
+}
+
+void MediaPanel::showActivity(const QString &text)
+{
+    m_activity = text;
+    m_status->setText(text.isEmpty() ? m_stateText : text);
 }

@@ -27,6 +27,9 @@ public:
     // empty when none is.
     QString message() const;
     QString status() const;
+    // Shown in place of the state while it lasts (a sort reading tags);
+    // empty: the state again.
+    void showActivity(const QString &text);
 
     // How long a notice stays on show once something plays again.
     static constexpr int NoticeMs = 6000;
@@ -58,6 +61,7 @@ private:
     void hideNotice();
     void fitNotice();
     void showPlayingStatus();
+    void setStatusText(const QString &text);
     void refreshTime();
     void layoutFace();
 
@@ -75,4 +79,6 @@ private:
     QString m_notice;       // the notice's whole text; the label may show it shortened
     QString m_failedName;   // the failed file's title, shortened first when the notice is too long
     bool m_noticeIsFailure = false;
+    QString m_stateText; // what the state line says when no activity is shown
+    QString m_activity;
 };

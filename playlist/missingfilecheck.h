@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QTimer>
+
+#include <memory>
+#include <vector>
+
+// Which songs of a list are gone from the disk: a stat each, on a thread
+// of its own, so that a drive that does not answer never holds the
+// window. An entry is missing only when the system says there is no such
+// file; one it cannot tell of (no answer within AnswerBound, no access, a
+// drive's error) is kept.
+class MissingFileCheck : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int AnswerBoundMs = 3000;
+
+    explicit MissingFileCheck(QObject *parent = nullptr);
+    ~MissingFileCheck() override;
+
+    // Starts a check of paths; one underway is given up.
+    void check(const std::vector<QByteArray> &paths);
+    bool isChecking() const { return bool(m_state); }
+
+    // Whether the system says path is not there.
+    static bool isMissing(const QByteArray &path);
+
+signals:
+    void progress(int checked, int total);
+    // missing[i] for paths[i]; those not answered in time are not missing.
+    void checked(const std::vector<bool> &missing);
+
+private:
+    struct State;
+    void onAnswer();
+    void finish();
+
+    std::shared_ptr<State> m_state;
+    QTimer m_bound;
+};
