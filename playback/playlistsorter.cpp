@@ -33,7 +33,7 @@ void PlaylistSorter::sort(SortField field)
         return;
     }
     m_pending = field;
-    emit activity(tr("Tags 0%"));
+    emit activity(tr("Tags %1%").arg(0));
     reader().read(m_arranger.paths());
 }
 
