@@ -1,17 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/jumptosongwindow.h"
 
+#include "app/matchlistmodel.h"
+
 
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QStringListModel>
 #include <QVBoxLayout>
 
 JumpToSongWindow::JumpToSongWindow(QWidget *parent)
     : QDialog(parent), m_search(new QLineEdit(this)), m_matchView(new QListView(this)),
-      m_matchModel(new QStringListModel(this)), m_nothing(new QLabel(this))
+      m_matchModel(new MatchListModel(this)), m_nothing(new QLabel(this))
 {
     setObjectName(QStringLiteral("jumpToSongWindow"));
     setWindowTitle(tr("Jump to Song"));
@@ -49,22 +50,23 @@ void JumpToSongWindow::setEntries(const std::vector<QString> &lines, const std::
 
 void JumpToSongWindow::search(const QString &query)
 {
-    m_rows = m_searcher.find(query);
-    QStringList shown;
-    shown.reserve(qsizetype(m_rows.size()));
-    for (int row : m_rows)
-        shown << m_lines[size_t(row)];
-    m_matchModel->setStringList(shown);
-    m_nothing->setVisible(m_rows.empty());
-    m_matchView->setVisible(!m_rows.empty());
-    if (!m_rows.empty())
+    m_matchModel->show(&m_lines, m_searcher.find(query));
+    const bool none = matches().empty();
+    m_nothing->setVisible(none);
+    m_matchView->setVisible(!none);
+    if (!none)
         m_matchView->setCurrentIndex(m_matchModel->index(0));
+}
+
+const std::vector<int> &JumpToSongWindow::matches() const
+{
+    return m_matchModel->rows();
 }
 
 int JumpToSongWindow::chosenRow() const
 {
     const int at = m_matchView->currentIndex().row();
-    return at >= 0 && at < int(m_rows.size()) ? m_rows[size_t(at)] : -1;
+    return at >= 0 && at < int(matches().size()) ? matches()[size_t(at)] : -1;
 }
 
 void JumpToSongWindow::choose(bool start)
@@ -84,7 +86,7 @@ bool JumpToSongWindow::eventFilter(QObject *watched, QEvent *event)
     if (watched != m_search || event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
-    const int count = int(m_rows.size());
+    const int count = int(matches().size());
     const int at = m_matchView->currentIndex().row();
     switch (key->key()) {
     case Qt::Key_Up:

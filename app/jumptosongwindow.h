@@ -11,7 +11,7 @@
 class QLabel;
 class QLineEdit;
 class QListView;
-class QStringListModel;
+class MatchListModel;
 
 // "Jump to Song": a search field over the list's entries that match what
 // is typed (SongSearch). Up and Down choose among the matches; Enter asks
@@ -27,7 +27,7 @@ public:
     // a word may be found in.
     void setEntries(const std::vector<QString> &lines, const std::vector<QStringList> &texts);
     // The entries' rows that match, best first, as shown.
-    const std::vector<int> &matches() const { return m_rows; }
+    const std::vector<int> &matches() const;
     // The row of the match chosen; -1 when none is.
     int chosenRow() const;
     QLineEdit *searchField() const { return m_search; }
@@ -45,9 +45,8 @@ private:
 
     SongSearch m_searcher;
     std::vector<QString> m_lines;
-    std::vector<int> m_rows;
     QLineEdit *m_search;
     QListView *m_matchView;
-    QStringListModel *m_matchModel;
+    MatchListModel *m_matchModel;
     QLabel *m_nothing;
 };

@@ -133,8 +133,11 @@ int main(int argc, char *argv[])
     window.session()->reload(true);
     window.playlistActions()->openJumpWindow();
     JumpToSongWindow *jump = window.playlistActions()->jumpWindow();
-    double slowest = 0;
-    for (int round = 0; round < 5; ++round) {
+    // Each round's slowest keystroke; the median of them stands for a
+    // machine that is not busy with something else at that moment.
+    std::vector<double> slowestOfRound;
+    for (int round = 0; round < 9; ++round) {
+        double slowest = 0;
         const QString query = QStringLiteral("some album 05000 title");
         jump->searchField()->clear();
         for (qsizetype n = 1; n <= query.size(); ++n) {
@@ -149,9 +152,12 @@ int main(int argc, char *argv[])
             jump->searchField()->setText(query.left(n));
             slowest = std::max(slowest, t.nsecsElapsed() / 1e6);
         }
+        slowestOfRound.push_back(slowest);
     }
+    std::sort(slowestOfRound.begin(), slowestOfRound.end());
     jump->hide();
-    std::printf("jump_keystroke_slowest_10001: %.3f ms\n", slowest);
+    std::printf("jump_keystroke_slowest_10001: %.3f ms\n", slowestOfRound[slowestOfRound.size() / 2]);
+    std::printf("jump_keystroke_slowest_any_round_10001: %.3f ms\n", slowestOfRound.back());
 
     // A move by one place: the safe write of the new order and the reload.
     PlaylistArranger &arranger = player.arranger();

@@ -73,13 +73,17 @@ bool PlaylistArranger::arrange(PlaylistHistory::Kind kind, const std::vector<int
     {
         PlaylistHistory::Step step(m_session.history(), kind);
         result = m_session.store().rework([&](const QByteArray &current, bool exists, QByteArray &next, bool &keep) {
-            if (!exists || PlaylistStore::splitLines(current, PathTable::Capacity) != list) {
+            // The bytes first: the file is as this program writes it, almost always.
+            const qsizetype listEnd = PlaylistStore::linesEnd(current, PathTable::Capacity);
+            const bool same = QByteArrayView(current).first(listEnd) == QByteArrayView(PlaylistStore::joinLines(list))
+                              || PlaylistStore::splitLines(current, PathTable::Capacity) == list;
+            if (!exists || !same) {
                 stale = true;
                 return StoreResult{m_session.store().filePath(),
                                    tr("another program changed the playlist since it was read. It is shown as it is "
                                       "now; nothing was changed.")};
             }
-            next = PlaylistStore::joinLines(lines) + current.mid(PlaylistStore::linesEnd(current, PathTable::Capacity));
+            next = PlaylistStore::joinLines(lines) + current.mid(listEnd);
             keep = true;
             return StoreResult{};
         });

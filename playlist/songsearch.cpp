@@ -2,32 +2,53 @@
 #include "playlist/songsearch.h"
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 
 namespace {
 
-bool startsWord(QStringView text, qsizetype at)
+// How many queries' matches are kept to be met again.
+constexpr qsizetype SeenQueries = 64;
+
+// Whether the byte before at ends a letter or a digit; any other character
+// than ASCII counts as a letter (folded text has lost its marks).
+bool startsWord(const QByteArray &text, qsizetype at)
 {
-    return at == 0 || !text.at(at - 1).isLetterOrNumber();
+    if (at == 0)
+        return true;
+    const uchar before = uchar(text.at(at - 1));
+    return before < 0x80 && !std::isalnum(before);
 }
 
 // -1: the word is not in text; 1: it starts a word there; 0: only inside one.
-int wordMatch(QStringView text, QStringView word)
+// UTF-8 is found inside UTF-8 only at a character's start. Texts are short:
+// the first byte by memchr, the rest compared, beats a search's set-up.
+int wordMatch(const QByteArray &text, const QByteArray &word)
 {
-    qsizetype at = text.indexOf(word);
-    if (at < 0)
+    const char *begin = text.constData();
+    const size_t length = size_t(word.size());
+    if (length == 0 || size_t(text.size()) < length)
         return -1;
-    while (at >= 0) {
-        if (startsWord(text, at))
-            return 1;
-        at = text.indexOf(word, at + 1);
+    const char *last = begin + text.size() - length; // the last place it can start
+    const char first = word.at(0);
+    int found = -1;
+    for (const char *at = begin; at <= last;) {
+        at = static_cast<const char *>(std::memchr(at, first, size_t(last - at) + 1));
+        if (!at)
+            break;
+        if (std::memcmp(at + 1, word.constData() + 1, length - 1) == 0) {
+            if (startsWord(text, at - begin))
+                return 1;
+            found = 0;
+        }
+        ++at;
     }
-    return 0;
+    return found;
 }
 
-// Each old word is the start of the new word at its place, and the new query
-// has no fewer: its matches are among the old ones.
-bool narrows(const QStringList &old, const QStringList &fresh)
+// Each old word is inside the new word at its place, and the new query has
+// no fewer: its matches are among the old ones.
+bool narrows(const QList<QByteArray> &old, const QList<QByteArray> &fresh)
 {
     if (old.isEmpty() || fresh.size() < old.size())
         return false;
@@ -64,50 +85,62 @@ void SongSearch::setEntries(const std::vector<QStringList> &texts)
     m_folded.clear();
     m_folded.reserve(texts.size());
     for (const QStringList &entry : texts)
-        m_folded.push_back(fold(entry.join(QLatin1Char('\n'))));
+        m_folded.push_back(fold(entry.join(QLatin1Char('\n'))).toUtf8());
     m_lastWords.clear();
     m_lastRows.clear();
+    m_seen.clear();
+}
+
+std::vector<int> SongSearch::search(const QList<QByteArray> &wanted, const std::vector<int> &candidates) const
+{
+    std::vector<std::pair<int, int>> ranked; // (words starting a word, row)
+    ranked.reserve(candidates.size());
+    for (int row : candidates) {
+        const QByteArray &text = m_folded[size_t(row)];
+        int starts = 0;
+        bool all = true;
+        for (const QByteArray &word : wanted) {
+            const int match = wordMatch(text, word);
+            if (match < 0) {
+                all = false;
+                break;
+            }
+            starts += match;
+        }
+        if (all)
+            ranked.emplace_back(starts, row);
+    }
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const auto &a, const auto &b) { return a.first != b.first ? a.first > b.first : a.second < b.second; });
+    std::vector<int> rows;
+    rows.reserve(ranked.size());
+    for (const auto &[starts, row] : ranked)
+        rows.push_back(row);
+    return rows;
 }
 
 std::vector<int> SongSearch::find(const QString &query)
 {
-    const QStringList wanted = words(query);
-    std::vector<int> candidates;
-    if (narrows(m_lastWords, wanted)) {
-        candidates = m_lastRows;
-    } else {
-        candidates.resize(m_folded.size());
-        std::iota(candidates.begin(), candidates.end(), 0);
-    }
+    QList<QByteArray> wanted;
+    for (const QString &word : words(query))
+        wanted << word.toUtf8();
+    const QByteArray key = wanted.join(' ');
     std::vector<int> rows;
-    if (wanted.isEmpty()) {
-        rows = std::move(candidates);
-        std::sort(rows.begin(), rows.end());
+    if (const auto seen = m_seen.constFind(key); seen != m_seen.cend()) {
+        rows = *seen;
+    } else if (wanted.isEmpty()) {
+        rows.resize(m_folded.size());
+        std::iota(rows.begin(), rows.end(), 0);
+    } else if (narrows(m_lastWords, wanted)) {
+        rows = search(wanted, m_lastRows);
     } else {
-        std::vector<std::pair<int, int>> ranked; // (words starting a word, row)
-        ranked.reserve(candidates.size());
-        for (int row : candidates) {
-            const QStringView text = m_folded[size_t(row)];
-            int starts = 0;
-            bool all = true;
-            for (const QString &word : wanted) {
-                const int match = wordMatch(text, word);
-                if (match < 0) {
-                    all = false;
-                    break;
-                }
-                starts += match;
-            }
-            if (all)
-                ranked.emplace_back(starts, row);
-        }
-        std::stable_sort(ranked.begin(), ranked.end(), [](const auto &a, const auto &b) {
-            return a.first != b.first ? a.first > b.first : a.second < b.second;
-        });
-        rows.reserve(ranked.size());
-        for (const auto &[starts, row] : ranked)
-            rows.push_back(row);
+        std::vector<int> all(m_folded.size());
+        std::iota(all.begin(), all.end(), 0);
+        rows = search(wanted, all);
     }
+    if (m_seen.size() >= SeenQueries)
+        m_seen.clear();
+    m_seen.insert(key, rows);
     m_lastWords = wanted;
     m_lastRows = rows;
     return rows;

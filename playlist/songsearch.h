@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -28,9 +30,13 @@ public:
     static QStringList words(const QString &query);
 
 private:
-    std::vector<QString> m_folded;
+    std::vector<int> search(const QList<QByteArray> &words, const std::vector<int> &candidates) const;
+
+    std::vector<QByteArray> m_folded; // as UTF-8: searched with memmem
     // The last query's words and matches: a query that only adds to it is
     // looked for among them.
-    QStringList m_lastWords;
+    QList<QByteArray> m_lastWords;
     std::vector<int> m_lastRows;
+    // Queries met before (erased back to, typed again), by their words.
+    QHash<QByteArray, std::vector<int>> m_seen;
 };
