@@ -28,6 +28,7 @@ private slots:
     void jumpEscapeChangesNothing();
     void jumpSaysWhenNothingMatches();
     void playingSongGoesOnThroughChanges();
+    void nextSongReadAheadStaysThroughASort();
 
 private:
     void make(const QByteArray &songsIni);
@@ -217,6 +218,26 @@ void TestPlaylistActions::playingSongGoesOnThroughChanges()
     QCOMPARE(m_fixture.media->upcoming.value(0), QByteArray("/m/c.mp3"));
     QVERIFY2(m_fixture.media->calls.isEmpty(), qPrintable(m_fixture.media->calls.join(QLatin1Char(' '))));
     QCOMPARE(window()->playback()->currentFile(), QByteArray("/m/Joga - Björk.mp3"));
+}
+
+void TestPlaylistActions::nextSongReadAheadStaysThroughASort()
+{
+    // a plays with b after it; sorted, b still follows a, two rows up: what
+    // was read ahead of it stays wanted, and its new row is selected when
+    // it is heard.
+    make("/m/e\r\n/m/a\r\n/m/b\r\n/m/c\r\n/m/d\r\n");
+    window()->session()->selectRow(1);
+    window()->playback()->startSong(PlaybackController::Caller::DoubleClick);
+    const UpcomingSong next = m_fixture.media->sequence.value(0);
+    QCOMPARE(next.path, QByteArray("/m/b"));
+    m_fixture.player()->arranger().sort(SortField::Path, {});
+    QCOMPARE(window()->session()->selectedRow(), 0);
+    QCOMPARE(m_fixture.media->sequence.value(0).row, 1);
+    QVERIFY(m_fixture.media->sequence.value(0) == next); // the same song of the same change
+    m_fixture.media->sequence[0] = next; // the engine holds it as it was read ahead, at row 2
+    m_fixture.media->goOnToNext();
+    QCOMPARE(window()->session()->selectedRow(), 1);
+    QCOMPARE(window()->playback()->currentFile(), QByteArray("/m/b"));
 }
 
 QTEST_MAIN(TestPlaylistActions)
