@@ -89,8 +89,10 @@ int main(int argc, char *argv[])
 
     PlayerSettings settings;
     Player player(mediaPlayer(settings), folder);
-    if (const QString cache = settings.loudness().cacheFolder; !cache.isEmpty())
+    if (const QString cache = settings.loudness().cacheFolder; !cache.isEmpty()) {
         player.sorter().setCacheFile(cache + QStringLiteral("/tags"));
+        player.sorter().loadCache();
+    }
     MainWindow window(player);
     MprisService mpris(player.session(), player.playback(), player.editor(), player.media());
     QObject::connect(&mpris, &MprisService::raiseRequested, &window, &MainWindow::raiseWindow);

@@ -253,6 +253,47 @@ def move_down_twice(s, shots):
         s.quit()
 
 
+def drag_to_a_new_place(s, shots):
+    s.launch(['a.wav', 'b.wav', 'c.wav', 'd.wav'])
+    try:
+        view = s.playlist()
+        first = view.get_child_at_index(0).get_extents(Atspi.CoordType.SCREEN)
+        third = view.get_child_at_index(2).get_extents(Atspi.CoordType.SCREEN)
+        x = first.x + first.width // 3
+        s.xdotool('mousemove', '--sync', str(x), str(first.y + first.height // 2))
+        s.xdotool('mousedown', '1')
+        for y in range(first.y + first.height // 2, third.y + third.height * 3 // 4 + 1, 3):
+            s.xdotool('mousemove', '--sync', str(x), str(y))
+            time.sleep(0.02)
+        time.sleep(0.3)
+        s.xdotool('mouseup', '1')
+        names = wait_for(lambda: [os.path.basename(p) for p in s.lines().split(b'\r\n') if p] == [b'b.wav', b'c.wav',
+                                                                                                     b'a.wav', b'd.wav'])
+        check('dragging entry 1 below entry 3 puts it there', names, s.lines())
+        check('and it is still selected', wait_for(lambda: s.selected_rows() == [2]), s.selected_rows())
+    finally:
+        s.quit()
+
+
+def undo_after_another_program(s, shots):
+    s.launch(['a.wav', 'b.wav', 'c.wav'])
+    try:
+        s.click_row(0)
+        s.keys('Delete')
+        wait_for(lambda: b'/a.wav' not in s.lines())
+        other = s.lines() + b'/elsewhere/x.wav\r\n'
+        with open(s.songs_ini, 'wb') as f:
+            f.write(other)
+        s.keys('alt+BackSpace')
+        box = wait_for(lambda: s.find(s.app, 'OK', 'push button'))
+        check('Undo over another program\'s change says so in a message', box is not None)
+        s.shot(shots, 'undo-refused.png')
+        check('and changes nothing', s.lines() == other, s.lines())
+        s.keys('Return')
+    finally:
+        s.quit()
+
+
 def sort_by_file_name(s, shots):
     s.launch(['t10.wav', 't2.wav', 't1.wav'])
     try:
@@ -348,7 +389,8 @@ def main():
     args = parser.parse_args()
     session = Session(args.build)
     try:
-        for scenario in (jump_to_song, move_down_twice, sort_by_file_name, delete_and_undo, playing_goes_on):
+        for scenario in (jump_to_song, move_down_twice, drag_to_a_new_place, sort_by_file_name, delete_and_undo,
+                         undo_after_another_program, playing_goes_on):
             if not args.only or scenario.__name__ == args.only:
                 scenario(session, args.shots)
     finally:

@@ -37,6 +37,12 @@ void PlaylistSorter::sort(SortField field)
     reader().read(m_arranger.paths());
 }
 
+void PlaylistSorter::loadCache()
+{
+    if (!m_pending)
+        reader().read({});
+}
+
 void PlaylistSorter::onTagsRead()
 {
     if (!m_pending)

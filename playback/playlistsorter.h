@@ -29,6 +29,9 @@ public:
     void setCacheFile(const QString &file) { m_cacheFile = file; }
 
     void sort(SortField field);
+    // Reads the tags kept from before, off the main thread, so that what
+    // they say is known for showing (Jump to Song) before any sort.
+    void loadCache();
     bool isReading() const { return m_pending.has_value(); }
     // Tags as last read or kept, for showing; none when none are known.
     std::optional<SortTags> knownTags(const QByteArray &path) const;

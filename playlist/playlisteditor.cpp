@@ -215,6 +215,8 @@ void PlaylistEditor::stepThroughHistory(bool back)
     int select = -1;
     const StoreResult result = back ? history.undo(m_session.store(), &select) : history.redo(m_session.store(), &select);
     if (!result.ok()) {
+        // The list shows the file as it is, the other program's change and all.
+        m_session.reloadSelecting(m_session.selectedRow());
         emit message(result.error());
         return;
     }
