@@ -34,7 +34,8 @@ PlaylistActions::PlaylistActions(Player &player, QListView *list, MediaPanel *pa
     m_list->setDragEnabled(true);
     m_list->setDragDropMode(QAbstractItemView::DragDrop);
     m_list->setDefaultDropAction(Qt::CopyAction);
-    m_list->viewport()->installEventFilter(this);
+    m_viewport = m_list->viewport();
+    m_viewport->installEventFilter(this);
     connectMenu();
     showHistory();
 }
@@ -152,9 +153,10 @@ int PlaylistActions::dropPlace(const QPoint &pos) const
 
 bool PlaylistActions::eventFilter(QObject *watched, QEvent *event)
 {
+    // The viewport is compared by address alone: it also sees events while
+    // the list is on its way out.
     const QEvent::Type type = event->type();
-    if (!m_list || watched != m_list->viewport()
-        || !(type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop))
+    if (watched != m_viewport || !(type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop))
         return QObject::eventFilter(watched, event);
     auto *drop = static_cast<QDropEvent *>(event);
     if (drop->source() != m_list)

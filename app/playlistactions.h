@@ -53,6 +53,7 @@ private:
 
     Player &m_player;
     QPointer<QListView> m_list;
+    QObject *m_viewport = nullptr; // the list's, for its drops
     QPointer<MediaPanel> m_panel;
     QWidget *m_window;
     PlaylistContextMenu *m_menu;

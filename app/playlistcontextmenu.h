@@ -27,8 +27,8 @@ public:
     QAction *redoAction() const { return m_redo; }
     QMenu *sortMenu() const { return m_sortMenu; }
 
-    // Puts action into the menu right after "Jump to Song…", before what
-    // was there.
+    // Puts action into the menu after "Jump to Song…" (and after what was
+    // put there before), ahead of "Sort by".
     void insertAfterJump(QAction *action);
     // Undo and Redo as the history stands: their texts name the step.
     void showHistory(const QString &undoText, bool canUndo, const QString &redoText, bool canRedo);

@@ -20,6 +20,7 @@ private slots:
     void aFailureIsOnShow();
     void noSoundOutputIsOnShowUntilItIsBack();
     void aNewSongIsNoReturnOfTheOutput();
+    void anActivityStandsInForTheState();
 
 private:
     PlaybackStatus begun(const QByteArray &song, int entry = 0, int count = 0, const QByteArray &list = {});
@@ -131,6 +132,19 @@ void TestMediaPanel::aNewSongIsNoReturnOfTheOutput()
     m_media->setStatus(begun("/m/b.mp3"));
     QCOMPARE(m_panel->message(), QStringLiteral("No sound output: playing silently"));
     QCOMPARE(toolTip(), QStringLiteral("/m/b.mp3"));
+}
+
+void TestMediaPanel::anActivityStandsInForTheState()
+{
+    auto *line = m_panel->findChild<QLabel *>(QStringLiteral("status"));
+    QCOMPARE(line->text(), QStringLiteral("Stopped"));
+    m_panel->showActivity(QStringLiteral("Tags 40%"));
+    QCOMPARE(line->text(), QStringLiteral("Tags 40%"));
+    m_media->play(); // the state changes meanwhile: the activity stays on show
+    QCOMPARE(line->text(), QStringLiteral("Tags 40%"));
+    QCOMPARE(m_panel->status(), QStringLiteral("Playing"));
+    m_panel->showActivity(QString());
+    QCOMPARE(line->text(), QStringLiteral("Playing"));
 }
 
 QTEST_MAIN(TestMediaPanel)

@@ -647,7 +647,7 @@ Pruebe «%1 --help».
     <name>PlaylistSorter</name>
     <message>
         <source>Tags %1%</source>
-        <translation>Etiquetas %1 %</translation>
+        <translation>Etiq. %1 %</translation>
     </message>
 </context>
 <context>

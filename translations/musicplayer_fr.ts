@@ -647,7 +647,7 @@ Essayez « %1 --help ».
     <name>PlaylistSorter</name>
     <message>
         <source>Tags %1%</source>
-        <translation>Étiquettes %1 %</translation>
+        <translation>Tags %1 %</translation>
     </message>
 </context>
 <context>
