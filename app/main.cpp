@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/commandline.h"
+#include "app/desktopintegration.h"
 #include "app/mainwindow.h"
 #include "app/mprisservice.h"
 #include "app/player.h"
@@ -94,6 +95,8 @@ int main(int argc, char *argv[])
         player.sorter().loadCache();
     }
     MainWindow window(player);
+    DesktopIntegration desktop(settings, window, static_cast<MediaPlayer *>(&player.media()),
+                               QDBusConnection::sessionBus());
     MprisService mpris(player.session(), player.playback(), player.editor(), player.media());
     QObject::connect(&mpris, &MprisService::raiseRequested, &window, &MainWindow::raiseWindow);
     QObject::connect(&mpris, &MprisService::quitRequested, &window, &MainWindow::quit);

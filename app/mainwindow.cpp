@@ -244,6 +244,9 @@ void MainWindow::buildMenus()
     m_randomPlayAction = addMenuItem(m_optionsMenu, "randomPlayAction", tr("&Random Play"),
                                      QKeySequence(Qt::CTRL | Qt::Key_Z));
     m_randomPlayAction->setCheckable(true);
+    m_optionsMenu->addSeparator();
+    m_settingsAction = addMenuItem(m_optionsMenu, "settingsAction", tr("Settings…"),
+                                   QKeySequence(Qt::CTRL | Qt::Key_Comma));
 
     m_aboutMenu = bar->addMenu(tr("About&Us"));
     m_aboutMenu->setObjectName(QStringLiteral("aboutMenu"));
@@ -266,6 +269,7 @@ void MainWindow::connectCommands()
     connect(m_repeatAction, &QAction::triggered, m_playback, &PlaybackController::toggleRepeat);
     connect(m_introPlayAction, &QAction::triggered, m_playback, &PlaybackController::toggleIntroPlay);
     connect(m_randomPlayAction, &QAction::triggered, m_playback, &PlaybackController::toggleRandomPlay);
+    connect(m_settingsAction, &QAction::triggered, this, &MainWindow::settingsRequested);
     connect(m_aboutAction, &QAction::triggered, this, &MainWindow::onAbout);
     connect(m_exitAction, &QAction::triggered, this, &MainWindow::quit);
     connect(m_exitBarAction, &QAction::triggered, this, &MainWindow::quit);

@@ -66,6 +66,10 @@ public:
     // What the Exit commands call after closing every window.
     void setExitHandler(std::function<void()> handler) { m_exit = std::move(handler); }
 
+signals:
+    // Options > Settings…: the settings window is wanted.
+    void settingsRequested();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -115,6 +119,7 @@ private:
     QMenu *m_optionsMenu;
     QAction *m_introPlayAction;
     QAction *m_randomPlayAction;
+    QAction *m_settingsAction;
     QMenu *m_aboutMenu;
     QAction *m_helpAction;
     QAction *m_aboutAction;

@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <QUtf8StringView>
 
+#include <algorithm>
 #include <cmath>
 #include <fcntl.h>
 #include <utility>
@@ -22,6 +23,11 @@ const char *const ModeKey = "Loudness/Mode";
 const char *const PreampKey = "Loudness/PreampDb";
 const char *const MeasureKey = "Loudness/MeasureUntagged";
 const char *const VolumeKey = "Playback/Volume";
+const char *const ResumeKey = "Playback/Resume";
+const char *const OutputKey = "Playback/Output";
+const char *const TrayIconKey = "Desktop/TrayIcon";
+const char *const CloseToTrayKey = "Desktop/CloseToTray";
+const char *const NotifyKey = "Desktop/Notify";
 
 constexpr qint64 MaxSettingsBytes = 1 << 20;
 
@@ -168,17 +174,147 @@ void PlayerSettings::read()
     if (const std::optional<double> preamp = number(value(PreampKey, &from), from, PreampKey))
         m_loudness.preampDb =
             clamped(from, PreampKey, *preamp, -LoudnessSettings::MaxPreampDb, LoudnessSettings::MaxPreampDb);
-    if (const QVariant measure = value(MeasureKey, &from); measure.isValid()) {
-        const QString text = measure.toString().trimmed().toLower();
-        if (text == QLatin1String("true") || text == QLatin1String("1"))
-            m_loudness.measureUntagged = true;
-        else if (text == QLatin1String("false") || text == QLatin1String("0"))
-            m_loudness.measureUntagged = false;
-        else
-            unreadable(from, MeasureKey, measure.toString());
-    }
+    readFlag(MeasureKey, &m_loudness.measureUntagged);
     if (const std::optional<double> volume = number(value(VolumeKey, &from), from, VolumeKey))
         m_volume = int(std::lround(clamped(from, VolumeKey, *volume, 0, 100)));
+    if (const QVariant resume = value(ResumeKey, &from); resume.isValid()) {
+        if (const std::optional<ResumeMode> known = resumeFromName(resume.toString()))
+            m_resume = *known;
+        else
+            unreadable(from, ResumeKey, resume.toString());
+    }
+    if (const QVariant output = value(OutputKey, &from); output.isValid()) {
+        // One line of text, as a sound server describes its outputs; a comma
+        // written by hand makes it a list to QSettings.
+        const bool text = output.typeId() == QMetaType::QString || output.typeId() == QMetaType::QStringList;
+        const QString description =
+            output.typeId() == QMetaType::QStringList ? output.toStringList().join(QStringLiteral(", ")) : output.toString();
+        const bool oneLine = std::none_of(description.cbegin(), description.cend(),
+                                          [](QChar c) { return c.category() == QChar::Other_Control; });
+        if (text && oneLine && description.size() <= MaxOutputLength)
+            m_output = description.trimmed();
+        else
+            unreadable(from, OutputKey, description.left(MaxOutputLength));
+    }
+    readFlag(TrayIconKey, &m_trayIcon);
+    readFlag(CloseToTrayKey, &m_closeToTray);
+    readFlag(NotifyKey, &m_notify);
+}
+
+void PlayerSettings::readFlag(const char *key, bool *flag) const
+{
+    QString from;
+    const QVariant found = value(key, &from);
+    if (!found.isValid())
+        return;
+    const QString text = found.toString().trimmed().toLower();
+    if (text == QLatin1String("true") || text == QLatin1String("1"))
+        *flag = true;
+    else if (text == QLatin1String("false") || text == QLatin1String("0"))
+        *flag = false;
+    else
+        unreadable(from, key, found.toString());
+}
+
+QString PlayerSettings::resumeName(ResumeMode mode)
+{
+    switch (mode) {
+    case ResumeMode::Paused:
+        return QStringLiteral("paused");
+    case ResumeMode::Playing:
+        return QStringLiteral("playing");
+    case ResumeMode::Off:
+        break;
+    }
+    return QStringLiteral("off");
+}
+
+std::optional<PlayerSettings::ResumeMode> PlayerSettings::resumeFromName(const QString &name)
+{
+    const QString text = name.trimmed().toLower();
+    for (ResumeMode mode : {ResumeMode::Off, ResumeMode::Paused, ResumeMode::Playing})
+        if (text == resumeName(mode))
+            return mode;
+    return std::nullopt;
+}
+
+void PlayerSettings::setLoudness(const LoudnessSettings &settings)
+{
+    const double preamp = qBound(-LoudnessSettings::MaxPreampDb, settings.preampDb, LoudnessSettings::MaxPreampDb);
+    if (settings.mode != m_loudness.mode) {
+        m_loudness.mode = settings.mode;
+        write(ModeKey);
+    }
+    if (preamp != m_loudness.preampDb) {
+        m_loudness.preampDb = preamp;
+        write(PreampKey);
+    }
+    if (settings.measureUntagged != m_loudness.measureUntagged) {
+        m_loudness.measureUntagged = settings.measureUntagged;
+        write(MeasureKey);
+    }
+}
+
+void PlayerSettings::setResume(ResumeMode mode)
+{
+    if (std::exchange(m_resume, mode) != mode)
+        write(ResumeKey);
+}
+
+void PlayerSettings::setTrayIcon(bool on)
+{
+    if (std::exchange(m_trayIcon, on) != on)
+        write(TrayIconKey);
+}
+
+void PlayerSettings::setCloseToTray(bool on)
+{
+    if (std::exchange(m_closeToTray, on) != on)
+        write(CloseToTrayKey);
+}
+
+void PlayerSettings::setNotify(bool on)
+{
+    if (std::exchange(m_notify, on) != on)
+        write(NotifyKey);
+}
+
+void PlayerSettings::setOutput(const QString &description)
+{
+    const QString text = description.trimmed().left(MaxOutputLength);
+    if (std::exchange(m_output, text) != text)
+        write(OutputKey);
+}
+
+void PlayerSettings::write(const char *key)
+{
+    const QString name = QLatin1String(key);
+    if (!m_unwritten.contains(name))
+        m_unwritten.append(name);
+    flush();
+}
+
+QVariant PlayerSettings::currentValue(const QString &key) const
+{
+    if (key == QLatin1String(ModeKey))
+        return loudnessModeName(m_loudness.mode);
+    if (key == QLatin1String(PreampKey))
+        return m_loudness.preampDb;
+    if (key == QLatin1String(MeasureKey))
+        return m_loudness.measureUntagged;
+    if (key == QLatin1String(VolumeKey))
+        return m_volume;
+    if (key == QLatin1String(ResumeKey))
+        return resumeName(m_resume);
+    if (key == QLatin1String(OutputKey))
+        return m_output;
+    if (key == QLatin1String(TrayIconKey))
+        return m_trayIcon;
+    if (key == QLatin1String(CloseToTrayKey))
+        return m_closeToTray;
+    if (key == QLatin1String(NotifyKey))
+        return m_notify;
+    return {};
 }
 
 void PlayerSettings::setVolume(int percent)
@@ -187,23 +323,28 @@ void PlayerSettings::setVolume(int percent)
     if (percent == m_volume)
         return;
     m_volume = percent;
-    m_unwritten = true;
+    if (!m_unwritten.contains(QLatin1String(VolumeKey)))
+        m_unwritten.append(QLatin1String(VolumeKey));
     m_write.start();
 }
 
 void PlayerSettings::flush()
 {
     m_write.stop();
-    if (!std::exchange(m_unwritten, false) || !m_settings)
+    const QStringList keys = std::exchange(m_unwritten, {});
+    if (keys.isEmpty() || !m_settings)
         return;
     // QSettings writes through a link to its target: what is there now is looked at first.
     QString problem;
     if (!OwnFile::mayWrite(AT_FDCWD, QFile::encodeName(m_file), &problem)) {
-        qCWarning(lcSettings).noquote() << m_file << "is" << problem << "now - left alone; the volume is not kept";
+        qCWarning(lcSettings).noquote() << m_file << "is" << problem << "now - left alone; the settings are not kept";
         m_settings.reset();
         return;
     }
-    m_settings->setValue(QLatin1String(VolumeKey), m_volume);
+    // QSettings writes the whole file to a temporary one, flushes it to disk
+    // and renames it over the old (it is made atomic-only by default).
+    for (const QString &key : keys)
+        m_settings->setValue(key, currentValue(key));
     m_settings->sync();
     if (m_settings->status() == QSettings::AccessError)
         qCWarning(lcSettings).noquote() << m_settings->fileName() << "cannot be written";

@@ -64,18 +64,21 @@ void GstEngine::warmUp()
 
 void GstEngine::setSongReader(std::shared_ptr<const SongReader> reader)
 {
+    m_reader = std::move(reader);
     if (m_pipeline->isMade())
-        qCWarning(lcEngine) << "the song reader is set before the first song, not while one plays";
-    else
-        m_reader = std::move(reader);
+        m_pipeline->setReader(m_reader);
 }
 
 void GstEngine::setGainStage(std::optional<double> preampDb)
 {
-    if (m_pipeline->isMade())
-        qCWarning(lcEngine) << "the gain stage is set before the first song, not while one plays";
-    else
-        m_preampDb = preampDb;
+    m_preampDb = preampDb;
+    if (!m_pipeline->isMade())
+        return;
+    // With the mode off, a stage that is there plays every song at 0 dB.
+    if (m_pipeline->hasGainStage())
+        m_pipeline->setPreampAtNextSong(preampDb.value_or(0));
+    else if (preampDb)
+        m_pipelineOutdated = true;
 }
 
 void GstEngine::setDesktopSink(std::function<GstElement *()> make)
@@ -85,9 +88,55 @@ void GstEngine::setDesktopSink(std::function<GstElement *()> make)
         m_pipeline = newPipeline();
 }
 
+std::function<GstElement *()> GstEngine::desktopSinkMaker() const
+{
+    if (m_outputDevice.isEmpty())
+        return m_desktopSink;
+    return [device = m_outputDevice, fallback = m_desktopSink]() -> GstElement * {
+        if (GstElement *sink = gst_element_factory_make("pulsesink", nullptr)) {
+            g_object_set(sink, "device", device.constData(), nullptr);
+            return sink;
+        }
+        return fallback ? fallback() : gst_element_factory_make("autoaudiosink", nullptr);
+    };
+}
+
+void GstEngine::setOutputDevice(const QByteArray &name, Switch when)
+{
+    if (name == m_outputDevice)
+        return;
+    m_outputDevice = name;
+    if (m_output != Output::Automatic)
+        return;
+    // A pipeline not made yet makes its sink with it; it may be about to (the first play).
+    m_pipeline->setDesktopSink(desktopSinkMaker());
+    if (!m_pipeline->isMade())
+        return;
+    // Playing silently: the look for the output tries the new one.
+    m_sinkOutdated = !m_silentFallback;
+    if (when == Switch::Now && m_state != State::Stopped && !m_silentFallback)
+        switchOutputNow();
+}
+
+void GstEngine::switchOutputNow()
+{
+    m_sinkOutdated = false;
+    const qint64 at = position();
+    if (!m_pipeline->setState(GST_STATE_NULL)) {
+        goOnSilently(at);
+        return;
+    }
+    m_pipeline->replaceSink();
+    if (m_state == State::Stopped)
+        return;
+    m_started = false;
+    reopenAt(at);
+}
+
 std::unique_ptr<GstSongPipeline> GstEngine::newPipeline() const
 {
-    auto pipeline = std::make_unique<GstSongPipeline>(GstSongPipeline::Output(int(m_output)), m_clock, m_desktopSink);
+    auto pipeline =
+        std::make_unique<GstSongPipeline>(GstSongPipeline::Output(int(m_output)), m_clock, desktopSinkMaker());
     pipeline->useDesktopOutput(!m_outputLost);
     return pipeline;
 }
@@ -192,6 +241,8 @@ void GstEngine::play()
     }
     const quint64 opening = ++m_opening;
     m_release.stop();
+    if (std::exchange(m_pipelineOutdated, false) && m_pipeline->isMade())
+        GstSongPipeline::release(std::exchange(m_pipeline, newPipeline()));
     QString reason;
     std::shared_ptr<SongRecord> record = openRecord(&reason);
     if (!record) {
@@ -232,6 +283,19 @@ void GstEngine::openSong(std::shared_ptr<SongRecord> record)
             m_pipeline->replaceSink();
             m_silentFallback = false;
             m_outputRetry.stop();
+        } else {
+            abandonPipeline();
+            if (!ensurePipeline()) {
+                fail(QCoreApplication::translate("GstEngine", "The audio system (GStreamer playbin) is not available."));
+                return;
+            }
+        }
+    }
+    if (m_sinkOutdated && !m_silentFallback) {
+        // Another output was chosen, or the chosen one came back, since the last song.
+        m_sinkOutdated = false;
+        if (m_pipeline->setState(GST_STATE_NULL)) {
+            m_pipeline->replaceSink();
         } else {
             abandonPipeline();
             if (!ensurePipeline()) {
@@ -466,6 +530,17 @@ void GstEngine::startArrived(const UpcomingSong &song)
     emit nextStarted(song);
     emit tagsChanged();
     emit durationChanged(m_duration);
+    // Followed with no gap on the output before: it goes on on the one it is to play on. The
+    // default needs no switch: the server moved the sound there when the chosen one went.
+    if (m_sinkOutdated && !m_outputDevice.isEmpty()) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, opening = m_opening] {
+                if (opening == m_opening && m_sinkOutdated && m_state != State::Stopped)
+                    switchOutputNow();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 // What the player shows

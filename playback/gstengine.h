@@ -38,14 +38,21 @@ public:
 
     // What each song is and the gain it plays at (none: every song at its
     // own level, with no tags), and the gain stage's preamp (none:
-    // no gain stage at all). Set them before the first play: the pipeline is
-    // made with them.
+    // no gain stage at all). The pipeline is made with them; set while it
+    // plays, they hold from the next song read or opened (a gain stage that
+    // was not there, from the next opening).
     void setSongReader(std::shared_ptr<const SongReader> reader);
     void setGainStage(std::optional<double> preampDb);
     // What Output::Automatic's sink is made of, and what the look for the
     // desktop's output tries: autoaudiosink unless a test names its own. Set
     // it before the first play.
     void setDesktopSink(std::function<GstElement *()> make);
+    // The sound server's output the desktop's sound goes to, by its sink's
+    // name (empty: the desktop's default). Now: a song that plays goes on
+    // there from where it is; else from the next song opened or followed.
+    enum class Switch { Now, AtNextSong };
+    void setOutputDevice(const QByteArray &name, Switch when);
+    QByteArray outputDevice() const { return m_outputDevice; }
 
     void setFile(const QByteArray &path, SongOrder order = SongOrder::InOrder) override;
     QByteArray file() const override { return m_file; }
@@ -70,6 +77,10 @@ public:
 private:
     // Commands (gstengine.cpp).
     std::unique_ptr<GstSongPipeline> newPipeline() const;
+    // The desktop's sink as it is to be made now: the chosen device's, or the default.
+    std::function<GstElement *()> desktopSinkMaker() const;
+    // The song that plays goes on from where it is on a sink made anew.
+    void switchOutputNow();
     bool ensurePipeline();
     void openSong(std::shared_ptr<SongRecord> record);
     std::shared_ptr<SongRecord> openRecord(QString *reason) const;
@@ -148,6 +159,9 @@ private:
     bool m_toldSilent = false;        // noSoundOutput() sent for this opening
     mutable qint64 m_lastPosition = 0; // this opening's, where the pipeline last told it
     std::function<GstElement *()> m_desktopSink;
+    QByteArray m_outputDevice;
+    bool m_pipelineOutdated = false; // a gain stage is wanted that the pipeline was made without
+    bool m_sinkOutdated = false; // the sink in place is not what the next song is to play on
     quint64 m_opening = 0;     // counts openings, so an error queued for one is dropped once another began
     quint64 m_halts = 0;       // counts stops, so an error held back is dropped after one
     quint64 m_playingSong = 0; // the number the sink gives the playing song's sound

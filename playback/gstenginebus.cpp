@@ -224,7 +224,7 @@ void GstEngine::retryOutput()
     m_lookingForOutput = true;
     // On a thread of its own: a sound server that does not answer holds the
     // look, never the window.
-    std::thread([alive = m_alive, make = m_desktopSink] {
+    std::thread([alive = m_alive, make = desktopSinkMaker()] {
         const bool opens = desktopOutputOpens(make);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),

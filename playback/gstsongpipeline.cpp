@@ -170,6 +170,12 @@ GstElement *GstSongPipeline::makeGainStage(double preampDb)
     return stage;
 }
 
+void GstSongPipeline::setReader(std::shared_ptr<const SongReader> reader)
+{
+    Locked locked(m_lock);
+    m_reader = std::move(reader);
+}
+
 void GstSongPipeline::installSink()
 {
     // Our own sink, so that a fallback to no output can be seen inside it.

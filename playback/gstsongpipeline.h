@@ -91,11 +91,18 @@ public:
     bool make(std::shared_ptr<const SongReader> reader, std::optional<double> preampDb, GstBusFunc onBus,
               gpointer busData);
     bool isMade() const { return m_playbin != nullptr; }
+    bool hasGainStage() const { return m_gainSink != nullptr; }
+    // What each song read ahead from now on is, and the preamp the gain
+    // stage plays the next song to start at; main thread.
+    void setReader(std::shared_ptr<const SongReader> reader);
+    void setPreampAtNextSong(double preampDb) { m_preampDue = preampDb; }
     GstElement *playbin() const { return m_playbin; }
     GstElement *sink() const { return m_sink; }
     Output output() const { return m_output; }
     // A new sink in place of the old (the pipeline is down to nothing).
     void replaceSink();
+    // What the desktop's sinks are made of from the next replaceSink() on.
+    void setDesktopSink(SinkMaker make) { m_desktopSink = std::move(make); }
     // Output::Automatic: the sinks made from now on are the desktop's
     // output, or the clocked silent one.
     void useDesktopOutput(bool desktop) { m_desktop = desktop; }
@@ -164,13 +171,13 @@ private:
     static GstPadProbeReturn onGainData(GstPad *pad, GstPadProbeInfo *info, gpointer self);
 
     const Output m_output;
-    const SinkMaker m_desktopSink;
+    SinkMaker m_desktopSink; // main thread
     bool m_desktop = true;
     GstElement *m_playbin = nullptr;
     GstElement *m_sink = nullptr;
     GstBus *m_bus = nullptr;
     GstPad *m_gainSink = nullptr; // rgvolume's, where each song's gain is told
-    std::shared_ptr<const SongReader> m_reader;
+    std::shared_ptr<const SongReader> m_reader; // under lock once made
     SongFile m_named; // main thread: the file playbin names after a reset
     bool m_hasSong = false; // main thread: a handed song is in the pipeline
     bool m_watched = false; // main thread: the engine's watch is on the bus
@@ -207,4 +214,6 @@ private:
         double peak = 1;
     };
     std::optional<Gain> m_gainDue; // told at the next sample
+    static constexpr double NoPreampDue = std::numeric_limits<double>::quiet_NaN();
+    std::atomic<double> m_preampDue{NoPreampDue}; // the main thread sets, the gain stage's takes
 };

@@ -130,7 +130,10 @@ void pruneRegistry(const std::vector<std::string> &laterTypes)
                 return true;
         return false;
     });
-    removeFeatures(registry, GST_TYPE_DEVICE_PROVIDER_FACTORY, [](GstPluginFeature *) { return false; });
+    // The sound server's outputs are listed for the settings window; nothing else is.
+    removeFeatures(registry, GST_TYPE_DEVICE_PROVIDER_FACTORY, [](GstPluginFeature *feature) {
+        return g_strcmp0(gst_plugin_feature_get_name(feature), "pulsedeviceprovider") == 0;
+    });
     GList *plugins = gst_registry_get_plugin_list(registry);
     for (GList *l = plugins; l; l = l->next) {
         auto *plugin = GST_PLUGIN(l->data);

@@ -4,6 +4,8 @@
 // gstsongpipeline.h).
 #include "playback/gstsongpipeline.h"
 
+#include <cmath>
+
 #include "playback/gstgainstage.h"
 #include "playback/gststartup.h"
 
@@ -25,8 +27,10 @@ void GstSongPipeline::readNextAhead()
     const qint64 ms = lengthOf(lastRead);
     // What follows is already known: no need to ask the main thread.
     std::optional<UpcomingSong> next;
+    std::shared_ptr<const SongReader> reader;
     {
         Locked locked(m_lock);
+        reader = m_reader;
         if (!m_records.empty() && m_records.back().lengthMs == 0)
             m_records.back().lengthMs = ms;
         if (m_readingAhead && !m_outputIsFallback)
@@ -37,8 +41,8 @@ void GstSongPipeline::readNextAhead()
     QString reason;
     readPluginsWantedBy(next->path); // mostly read already, as the sequence was told
     SongRecord record{SongFile::open(next->path, &reason), *next, {}, 0, 0};
-    if (record.file.isOpen() && m_reader)
-        record.facts = m_reader->read(record.file.fd(), *next);
+    if (record.file.isOpen() && reader)
+        record.facts = reader->read(record.file.fd(), *next);
     if (!record.file.isOpen() || !record.facts.refusal.isEmpty()) {
         // The end comes as such; its own opening then says why it fails.
         Locked locked(m_lock);
@@ -116,6 +120,11 @@ GstPadProbeReturn GstSongPipeline::onGainData(GstPad *, GstPadProbeInfo *info, g
         return GST_PAD_PROBE_OK;
     }
     if (p->m_gainDue) {
+        if (const double preamp = p->m_preampDue.exchange(NoPreampDue); !std::isnan(preamp)) {
+            GstElement *volume = gst_pad_get_parent_element(p->m_gainSink);
+            g_object_set(volume, "pre-amp", preamp, nullptr);
+            gst_object_unref(volume);
+        }
         tellGain(p->m_gainSink, p->m_gainDue->gainDb, p->m_gainDue->peak);
         qCDebug(lcEngine) << "a song plays at" << p->m_gainDue->gainDb << "dB, peak" << p->m_gainDue->peak;
         p->m_gainDue.reset();

@@ -27,6 +27,8 @@ public:
     // empty when none is.
     QString message() const;
     QString status() const;
+    // Says text in the notice line, as the panel says no sound output.
+    void tell(const QString &text) { showNotice(text, false); }
     // Shown in place of the state while it lasts (a sort reading tags);
     // empty: the state again.
     void showActivity(const QString &text);

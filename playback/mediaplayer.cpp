@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "playback/mediaplayer.h"
 
+void MediaPlayer::setOutputDevice(const QByteArray &name, bool now)
+{
+    m_engine.setOutputDevice(name, now ? GstEngine::Switch::Now : GstEngine::Switch::AtNextSong);
+}
+
 MediaPlayer::MediaPlayer(GstEngine::Output output, QObject *parent)
     : MediaComponent(parent), m_engine(output), m_list(m_engine)
 {
@@ -29,6 +34,11 @@ MediaPlayer::MediaPlayer(GstEngine::Output output, QObject *parent)
 
 void MediaPlayer::setLoudness(const LoudnessSettings &settings)
 {
+    if (m_songFacts && m_songFacts->settings().cacheFolder == settings.cacheFolder) {
+        m_songFacts->setSettings(settings);
+        SongFactsReader::install(m_songFacts, m_engine);
+        return;
+    }
     m_songFacts = std::make_shared<SongFactsReader>(settings);
     SongFactsReader::install(m_songFacts, m_engine);
     m_covers.setFolder(settings.cacheFolder.isEmpty() ? QString() : settings.cacheFolder + QStringLiteral("/covers"));

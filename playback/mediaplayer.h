@@ -33,9 +33,12 @@ public:
     QMap<QString, QString> tags() const override;
     PlaybackStatus status() const override { return m_list.status(); }
 
-    // How loud each song plays, and where its measures and covers are kept;
-    // before the first play.
+    // How loud each song plays, and where its measures and covers are kept
+    // (the folder before the first play; the rest from the next song on).
     void setLoudness(const LoudnessSettings &settings);
+    // The sound server's output by its sink's name (empty: the desktop's
+    // default), for what plays now or from the next song on.
+    void setOutputDevice(const QByteArray &name, bool now);
     GstEngine &engine() { return m_engine; }
     SongFactsReader *songFacts() const { return m_songFacts.get(); }
 

@@ -18,11 +18,41 @@ SongFactsReader::SongFactsReader(const LoudnessSettings &settings, QObject *pare
         settings.cacheFolder.isEmpty() ? QString() : settings.cacheFolder + QStringLiteral("/loudness");
     m_cache = std::make_shared<LoudnessCache>(file);
     m_checker = std::make_shared<SongChecker>();
+    makeMeter();
+}
+
+void SongFactsReader::makeMeter()
+{
     // Tagged songs without a peak are measured for it whether or not untagged ones are.
-    if (settings.mode != LoudnessMode::Off) {
-        m_meter = std::make_unique<LoudnessMeter>(m_cache, m_checker, settings.measureUntagged);
+    m_meter.reset();
+    if (m_settings.mode != LoudnessMode::Off) {
+        m_meter = std::make_unique<LoudnessMeter>(m_cache, m_checker, m_settings.measureUntagged);
         connect(m_meter.get(), &LoudnessMeter::measured, this, &SongFactsReader::measured);
     }
+    std::lock_guard locked(m_settingsLock);
+    m_metered = bool(m_meter);
+}
+
+LoudnessSettings SongFactsReader::settings() const
+{
+    std::lock_guard locked(m_settingsLock);
+    return m_settings;
+}
+
+void SongFactsReader::setSettings(const LoudnessSettings &settings)
+{
+    bool meterWanted = false;
+    {
+        std::lock_guard locked(m_settingsLock);
+        const bool measuredBefore = m_settings.mode != LoudnessMode::Off;
+        const bool untaggedBefore = m_settings.measureUntagged;
+        m_settings.mode = settings.mode;
+        m_settings.preampDb = qBound(-LoudnessSettings::MaxPreampDb, settings.preampDb, LoudnessSettings::MaxPreampDb);
+        m_settings.measureUntagged = settings.measureUntagged;
+        meterWanted = measuredBefore != (settings.mode != LoudnessMode::Off) || untaggedBefore != settings.measureUntagged;
+    }
+    if (meterWanted)
+        makeMeter();
 }
 
 SongFactsReader::~SongFactsReader() = default;
@@ -30,8 +60,9 @@ SongFactsReader::~SongFactsReader() = default;
 void SongFactsReader::install(const std::shared_ptr<SongFactsReader> &loudness, GstEngine &engine)
 {
     engine.setSongReader(loudness);
-    const bool on = loudness && loudness->m_settings.mode != LoudnessMode::Off;
-    engine.setGainStage(on ? std::optional<double>(loudness->m_settings.preampDb) : std::nullopt);
+    const LoudnessSettings settings = loudness ? loudness->settings() : LoudnessSettings::off();
+    const bool on = settings.mode != LoudnessMode::Off;
+    engine.setGainStage(on ? std::optional<double>(settings.preampDb) : std::nullopt);
 }
 
 SongFacts SongFactsReader::read(int fd, const UpcomingSong &song) const
@@ -59,17 +90,24 @@ SongFacts SongFactsReader::read(int fd, const UpcomingSong &song) const
     facts.picture = tags.picture;
     for (const QString &problem : tags.problems)
         qCWarning(lcLoudness).noquote() << QString::fromLocal8Bit(song.path) << "- tags:" << problem;
-    if (m_settings.mode == LoudnessMode::Off)
+    LoudnessSettings now;
+    bool metered = false;
+    {
+        std::lock_guard locked(m_settingsLock);
+        now = m_settings;
+        metered = m_metered;
+    }
+    if (now.mode == LoudnessMode::Off)
         return facts;
     std::optional<MeasuredGain> measured;
-    const bool wanted = tags.gains.hasGain() ? tags.gains.lacksPeak() : m_settings.measureUntagged;
+    const bool wanted = tags.gains.hasGain() ? tags.gains.lacksPeak() : now.measureUntagged;
     // Untold tags may hold a gain: a measure is not taken for them (0 dB).
-    if (wanted && m_meter && verdict.tags) {
+    if (wanted && metered && verdict.tags) {
         // Loaded by the meter's thread: a song before that plays at its tags, or as it is.
         if (const FileKey key = fileKey(fd, song.path); key.isValid())
             measured = m_cache->find(key);
     }
-    const GainChoice choice = chooseGain(tags.gains, measured, m_settings.mode, song.order == SongOrder::Shuffled);
+    const GainChoice choice = chooseGain(tags.gains, measured, now.mode, song.order == SongOrder::Shuffled);
     facts.gainDb = choice.gainDb;
     facts.peak = choice.peak;
     qCDebug(lcLoudness) << song.path << "plays at" << choice.gainDb << "dB, peak" << choice.peak << "source"

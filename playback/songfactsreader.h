@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <memory>
+#include <mutex>
 
 class GstEngine;
 class LoudnessCache;
@@ -42,7 +43,10 @@ public:
     // Nothing plays: what is measured now stops.
     void stopMeasuring();
 
-    const LoudnessSettings &settings() const { return m_settings; }
+    LoudnessSettings settings() const;
+    // The mode, preamp and measuring as set now, for the songs read from
+    // now on; the cache folder stays as it was made with.
+    void setSettings(const LoudnessSettings &settings);
     // Whether the measures kept from before are read (by the meter's thread).
     bool measuresLoaded() const;
 
@@ -63,7 +67,11 @@ signals:
     void measured(const QByteArray &path);
 
 private:
+    void makeMeter();
+
+    mutable std::mutex m_settingsLock; // the settings and whether a meter is there, read by the engine's threads
     LoudnessSettings m_settings;
+    bool m_metered = false;
     std::shared_ptr<LoudnessCache> m_cache;
     std::shared_ptr<SongChecker> m_checker;
     std::unique_ptr<LoudnessMeter> m_meter;

@@ -46,6 +46,8 @@ private slots:
     void albumInOrderTrackWhenShuffled();
     void measuredSongsMeetInLevel();
     void taggedAlbumStaysGapless();
+    void aChangeHoldsFromTheNextSong_data();
+    void aChangeHoldsFromTheNextSong();
     void quietSongIsRaised_data();
     void quietSongIsRaised();
     void embeddedCoverIsKept_data();
@@ -402,6 +404,47 @@ void TestLoudness::tagGainIsHeard()
     const QList<double> levels = songLevels(heard, {Rate, Rate});
     QVERIFY2(std::abs(levels[0] - levels[1] - lower) < 0.2,
              qPrintable(QStringLiteral("%1 and %2 dB").arg(levels[0]).arg(levels[1])));
+}
+
+void TestLoudness::aChangeHoldsFromTheNextSong_data()
+{
+    QTest::addColumn<LoudnessMode>("before");
+    QTest::addColumn<double>("preampBefore");
+    QTest::addColumn<LoudnessMode>("after");
+    QTest::addColumn<double>("preampAfter");
+    QTest::addColumn<double>("lower"); // dB the song after the change is heard below the one before
+    QTest::newRow("preamp lowered") << LoudnessMode::Track << 0.0 << LoudnessMode::Track << -4.0 << 10.0;
+    QTest::newRow("preamp raised") << LoudnessMode::Track << -4.0 << LoudnessMode::Track << 0.0 << 2.0;
+    QTest::newRow("off to track: a gain stage made") << LoudnessMode::Off << 0.0 << LoudnessMode::Track << 0.0 << 6.0;
+    QTest::newRow("track to off: every song as it is") << LoudnessMode::Track << -3.0 << LoudnessMode::Off << -3.0
+                                                       << -3.0;
+}
+
+void TestLoudness::aChangeHoldsFromTheNextSong()
+{
+    QFETCH(LoudnessMode, before);
+    QFETCH(double, preampBefore);
+    QFETCH(LoudnessMode, after);
+    QFETCH(double, preampAfter);
+    QFETCH(double, lower);
+    MediaPlayer media(GstEngine::Output::Capture);
+    LoudnessSettings first = settings(before);
+    first.preampDb = preampBefore;
+    media.setLoudness(first);
+    // Untagged, then tagged -6 dB: each the last second of what was heard.
+    const QByteArray one = playRow(media, {file(QStringLiteral("plain.ogg"))});
+    QVERIFY(!one.isEmpty());
+    LoudnessSettings second = settings(after);
+    second.preampDb = preampAfter;
+    media.setLoudness(second);
+    const QByteArray two = playRow(media, {file(QStringLiteral("track-6.ogg"))});
+    QVERIFY(!two.isEmpty());
+    const auto lastSecond = [](const QByteArray &heard) {
+        const qint64 end = heard.size() / 2;
+        return levelDb(heard, end - Rate + Rate / 5, end - Rate / 5);
+    };
+    QVERIFY2(std::abs(lastSecond(one) - lastSecond(two) - lower) < 0.3,
+             qPrintable(QStringLiteral("%1 and %2 dB").arg(lastSecond(one)).arg(lastSecond(two))));
 }
 
 void TestLoudness::albumInOrderTrackWhenShuffled_data()

@@ -7,7 +7,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <optional>
+#include <sys/stat.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -25,6 +27,11 @@ private slots:
     void whatIsNoFileIsLeftAlone();
     void aFifoInTheDesktopsPlace();
     void garbledIsSaidOnce();
+    void desktopKeys_data();
+    void desktopKeys();
+    void eachSettingIsWrittenAtOnce_data();
+    void eachSettingIsWrittenAtOnce();
+    void aWriteReplacesTheFileWhole();
 
 private:
     QTemporaryDir m_dir;
@@ -158,6 +165,9 @@ void TestPlayerSettings::whatIsNoFileIsLeftAlone()
         QCOMPARE(settings.volume(), 33);
         settings.flush();
         settings.setVolume(34);
+        settings.setResume(PlayerSettings::ResumeMode::Paused);
+        settings.setNotify(true);
+        settings.setOutput(QStringLiteral("Second"));
     }
     QVERIFY2(planted->changed().isEmpty(), qPrintable(planted->changed()));
     if (kind == QLatin1String("large"))
@@ -193,6 +203,134 @@ void TestPlayerSettings::garbledIsSaidOnce()
     QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
     const PlayerSettings settings(file);
     QCOMPARE(settings.loudness().mode, LoudnessMode::Auto);
+}
+
+void TestPlayerSettings::desktopKeys_data()
+{
+    QTest::addColumn<QByteArray>("text"); // null: no file
+    QTest::addColumn<QString>("resume");
+    QTest::addColumn<bool>("tray");
+    QTest::addColumn<bool>("closeToTray");
+    QTest::addColumn<bool>("notify");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("no file") << QByteArray() << "off" << true << false << false << QString() << false;
+    QTest::newRow("every value")
+        << QByteArray("[Playback]\nResume=paused\nOutput=Second\n[Desktop]\nTrayIcon=false\nCloseToTray=true\n"
+                      "Notify=1\n")
+        << "paused" << false << true << true << "Second" << false;
+    QTest::newRow("names in any case, blanks")
+        << QByteArray("[Playback]\nResume = Playing \nOutput=  Built-in Audio  \n[Desktop]\nNotify=TRUE\n")
+        << "playing" << true << false << true << "Built-in Audio" << false;
+    QTest::newRow("a comma written by hand")
+        << QByteArray("[Playback]\nOutput=Built-in Audio, Analog Stereo\n") << "off" << true << false << false
+        << "Built-in Audio, Analog Stereo" << false;
+    QTest::newRow("values that are no values")
+        << QByteArray("[Playback]\nResume=sometimes\n[Desktop]\nTrayIcon=maybe\nCloseToTray=2\nNotify=\n")
+        << "off" << true << false << false << QString() << true;
+    QTest::newRow("an output that is no line of text")
+        << QByteArray("[Playback]\nOutput=\"First\\nSecond\"\n") << "off" << true << false << false << QString()
+        << true;
+    QTest::newRow("an output longer than any server's")
+        << (QByteArray("[Playback]\nOutput=") + QByteArray(PlayerSettings::MaxOutputLength + 1, 'x') + '\n')
+        << "off" << true << false << false << QString() << true;
+}
+
+void TestPlayerSettings::desktopKeys()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, resume);
+    QFETCH(bool, tray);
+    QFETCH(bool, closeToTray);
+    QFETCH(bool, notify);
+    QFETCH(QString, output);
+    QFETCH(bool, warned);
+    const QString file = m_dir.filePath(QStringLiteral("desktop-") + QString::fromLatin1(QTest::currentDataTag()));
+    if (!text.isNull())
+        QVERIFY(writeBytes(file, text));
+    if (warned)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot be read; the default holds")));
+    else
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+    const PlayerSettings settings(file);
+    QCOMPARE(PlayerSettings::resumeName(settings.resume()), resume);
+    QCOMPARE(settings.trayIcon(), tray);
+    QCOMPARE(settings.closeToTray(), closeToTray);
+    QCOMPARE(settings.notify(), notify);
+    QCOMPARE(settings.output(), output);
+}
+
+void TestPlayerSettings::eachSettingIsWrittenAtOnce_data()
+{
+    using Set = std::function<void(PlayerSettings &)>;
+    QTest::addColumn<Set>("set");
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("resume") << Set([](PlayerSettings &s) { s.setResume(PlayerSettings::ResumeMode::Paused); })
+                            << QByteArray("Resume=paused");
+    QTest::newRow("tray") << Set([](PlayerSettings &s) { s.setTrayIcon(false); }) << QByteArray("TrayIcon=false");
+    QTest::newRow("close to tray") << Set([](PlayerSettings &s) { s.setCloseToTray(true); })
+                                   << QByteArray("CloseToTray=true");
+    QTest::newRow("notify") << Set([](PlayerSettings &s) { s.setNotify(true); }) << QByteArray("Notify=true");
+    QTest::newRow("output") << Set([](PlayerSettings &s) { s.setOutput(QStringLiteral("Second, Analog")); })
+                            << QByteArray("Output=\"Second, Analog\"");
+    QTest::newRow("mode") << Set([](PlayerSettings &s) {
+        LoudnessSettings loudness = s.loudness();
+        loudness.mode = LoudnessMode::Album;
+        s.setLoudness(loudness);
+    }) << QByteArray("Mode=album");
+    QTest::newRow("preamp") << Set([](PlayerSettings &s) {
+        LoudnessSettings loudness = s.loudness();
+        loudness.preampDb = -3.5;
+        s.setLoudness(loudness);
+    }) << QByteArray("PreampDb=-3.5");
+    QTest::newRow("measure") << Set([](PlayerSettings &s) {
+        LoudnessSettings loudness = s.loudness();
+        loudness.measureUntagged = false;
+        s.setLoudness(loudness);
+    }) << QByteArray("MeasureUntagged=false");
+}
+
+void TestPlayerSettings::eachSettingIsWrittenAtOnce()
+{
+    using Set = std::function<void(PlayerSettings &)>;
+    QFETCH(Set, set);
+    QFETCH(QByteArray, line);
+    const QString file = m_dir.filePath(QStringLiteral("at-once-") + QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY(writeBytes(file, "[Playback]\nVolume=30\n"));
+    PlayerSettings settings(file);
+    set(settings);
+    // Before any event: nothing waits to be written.
+    QVERIFY2(readBytes(file).contains(line), readBytes(file).constData());
+    QVERIFY(readBytes(file).contains("Volume=30"));
+    // And read back as set.
+    const PlayerSettings again(file);
+    PlayerSettings expected(m_dir.filePath(QStringLiteral("expected-") + QString::fromLatin1(QTest::currentDataTag())));
+    set(expected);
+    QCOMPARE(again.resume(), expected.resume());
+    QCOMPARE(again.trayIcon(), expected.trayIcon());
+    QCOMPARE(again.closeToTray(), expected.closeToTray());
+    QCOMPARE(again.notify(), expected.notify());
+    QCOMPARE(again.output(), expected.output());
+    QCOMPARE(again.loudness().mode, expected.loudness().mode);
+    QCOMPARE(again.loudness().preampDb, expected.loudness().preampDb);
+    QCOMPARE(again.loudness().measureUntagged, expected.loudness().measureUntagged);
+}
+
+void TestPlayerSettings::aWriteReplacesTheFileWhole()
+{
+    // Written to a file beside it and renamed over it: a crash leaves the old or the new file, whole.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("musicplayer.conf"));
+    QVERIFY(writeBytes(file, "[Playback]\nVolume=30\n"));
+    struct stat before;
+    QCOMPARE(::stat(QFile::encodeName(file).constData(), &before), 0);
+    PlayerSettings settings(file);
+    settings.setResume(PlayerSettings::ResumeMode::Playing);
+    struct stat after;
+    QCOMPARE(::stat(QFile::encodeName(file).constData(), &after), 0);
+    QVERIFY(after.st_ino != before.st_ino);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{QStringLiteral("musicplayer.conf")});
 }
 
 QTEST_GUILESS_MAIN(TestPlayerSettings)

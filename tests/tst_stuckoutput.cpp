@@ -181,8 +181,9 @@ void TestStuckOutput::aStuckOutputCostsNoSong()
         media.setFileName(QFile::encodeName(m_next));
         media.play();
     }
-    // Back here while the sink still waits at the gate: the window never waited for it.
-    QCOMPARE(gate.held(), 1);
+    // Back here while the sink waits, or is yet to wait, at the gate: the
+    // window never waited for it.
+    QTRY_COMPARE_WITH_TIMEOUT(gate.held(), 1, 5000);
     QTRY_COMPARE_WITH_TIMEOUT(silent.count(), 1, 5000);
     QTRY_COMPARE_WITH_TIMEOUT(panel.message(), QStringLiteral("No sound output: playing silently"), 5000);
 
@@ -222,8 +223,8 @@ void TestStuckOutput::quitNeverWaitsOnAStuckOutput()
         QTRY_VERIFY_WITH_TIMEOUT(media.currentPosition() > 200, 10000);
         gate.close();
     }
-    // Gone while its sink still waits at the gate.
-    QCOMPARE(gate.held(), 1);
+    // Gone while its sink waits, or is yet to wait, at the gate.
+    QTRY_COMPARE_WITH_TIMEOUT(gate.held(), 1, 5000);
     QCOMPARE(gate.sinks.load(), 1);
     gate.open();
     QTRY_COMPARE_WITH_TIMEOUT(gate.sinks.load(), 0, 10000); // freed once it returned

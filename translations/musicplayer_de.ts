@@ -90,6 +90,13 @@ Try &apos;%1 --help&apos;.
     </message>
 </context>
 <context>
+    <name>DesktopIntegration</name>
+    <message>
+        <source>%1 is gone: playing on the desktop&apos;s default</source>
+        <translation>%1 ist nicht mehr da: Wiedergabe über die Standardausgabe des Desktops</translation>
+    </message>
+</context>
+<context>
     <name>FolderList</name>
     <message>
         <source>Folders</source>
@@ -282,6 +289,10 @@ Try &apos;%1 --help&apos;.
     <message>
         <source>The playlist %1 cannot be read: %2</source>
         <translation>Die Wiedergabeliste %1 kann nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>Settings…</source>
+        <translation>Einstellungen…</translation>
     </message>
 </context>
 <context>
@@ -702,6 +713,93 @@ Try &apos;%1 --help&apos;.
     </message>
 </context>
 <context>
+    <name>SettingsWindow</name>
+    <message>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>The desktop&apos;s default</source>
+        <translation>Standard des Desktops</translation>
+    </message>
+    <message>
+        <source>Loudness</source>
+        <translation>Lautheit</translation>
+    </message>
+    <message>
+        <source>Album in order, track at random</source>
+        <translation>Album in Reihenfolge, Titel bei Zufall</translation>
+    </message>
+    <message>
+        <source>Track</source>
+        <translation>Titel</translation>
+    </message>
+    <message>
+        <source>Album</source>
+        <translation>Album</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>Aus</translation>
+    </message>
+    <message>
+        <source>&amp;Mode:</source>
+        <translation>&amp;Modus:</translation>
+    </message>
+    <message>
+        <source> dB</source>
+        <translation> dB</translation>
+    </message>
+    <message>
+        <source>&amp;Preamp:</source>
+        <translation>&amp;Vorverstärkung:</translation>
+    </message>
+    <message>
+        <source>Measure songs &amp;without gain tags</source>
+        <translation>Songs &amp;ohne Gain-Tags messen</translation>
+    </message>
+    <message>
+        <source>Paused</source>
+        <translation>Pausiert</translation>
+    </message>
+    <message>
+        <source>Playing</source>
+        <translation>Wiedergabe</translation>
+    </message>
+    <message>
+        <source>&amp;Resume at start:</source>
+        <translation>&amp;Fortsetzen beim Start:</translation>
+    </message>
+    <message>
+        <source>Sound &amp;output:</source>
+        <translation>&amp;Tonausgabe:</translation>
+    </message>
+    <message>
+        <source>Show an icon in the &amp;tray</source>
+        <translation>Symbol im &amp;Infobereich zeigen</translation>
+    </message>
+    <message>
+        <source>&amp;Hide in the tray when the window is closed</source>
+        <translation>Beim Schließen des Fensters im Infobereich &amp;ausblenden</translation>
+    </message>
+    <message>
+        <source>&amp;Notify when a song starts</source>
+        <translation>&amp;Benachrichtigen, wenn ein Song beginnt</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>&amp;Schließen</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>%1 (not there now)</source>
+        <translation>%1 (derzeit nicht da)</translation>
+    </message>
+</context>
+<context>
     <name>SongFile</name>
     <message>
         <source>The file cannot be played.</source>
@@ -741,6 +839,41 @@ Try &apos;%1 --help&apos;.
     <message>
         <source>System Information Is Unavailable At This Time</source>
         <translation>Die Systeminformation ist zurzeit nicht verfügbar</translation>
+    </message>
+</context>
+<context>
+    <name>TrayMenu</name>
+    <message>
+        <source>&amp;Play</source>
+        <translation>&amp;Abspielen</translation>
+    </message>
+    <message>
+        <source>&amp;Stop</source>
+        <translation>&amp;Stopp</translation>
+    </message>
+    <message>
+        <source>&amp;Next</source>
+        <translation>&amp;Nächster</translation>
+    </message>
+    <message>
+        <source>&amp;Hide the window</source>
+        <translation>Fenster &amp;verbergen</translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation>&amp;Beenden</translation>
+    </message>
+    <message>
+        <source>%1 – %2</source>
+        <translation>%1 – %2</translation>
+    </message>
+    <message>
+        <source>&amp;Pause</source>
+        <translation>&amp;Pause</translation>
+    </message>
+    <message>
+        <source>S&amp;how the window</source>
+        <translation>Fenster &amp;zeigen</translation>
     </message>
 </context>
 </TS>

@@ -90,6 +90,13 @@ Pruebe «%1 --help».
     </message>
 </context>
 <context>
+    <name>DesktopIntegration</name>
+    <message>
+        <source>%1 is gone: playing on the desktop&apos;s default</source>
+        <translation>%1 ya no está: se reproduce en la salida predeterminada del escritorio</translation>
+    </message>
+</context>
+<context>
     <name>FolderList</name>
     <message>
         <source>Folders</source>
@@ -282,6 +289,10 @@ Pruebe «%1 --help».
     <message>
         <source>The playlist %1 cannot be read: %2</source>
         <translation>No se puede leer la lista de reproducción %1: %2</translation>
+    </message>
+    <message>
+        <source>Settings…</source>
+        <translation>Preferencias…</translation>
     </message>
 </context>
 <context>
@@ -702,6 +713,93 @@ Pruebe «%1 --help».
     </message>
 </context>
 <context>
+    <name>SettingsWindow</name>
+    <message>
+        <source>Settings</source>
+        <translation>Preferencias</translation>
+    </message>
+    <message>
+        <source>The desktop&apos;s default</source>
+        <translation>La predeterminada del escritorio</translation>
+    </message>
+    <message>
+        <source>Loudness</source>
+        <translation>Sonoridad</translation>
+    </message>
+    <message>
+        <source>Album in order, track at random</source>
+        <translation>Álbum en orden, pista al azar</translation>
+    </message>
+    <message>
+        <source>Track</source>
+        <translation>Pista</translation>
+    </message>
+    <message>
+        <source>Album</source>
+        <translation>Álbum</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>Desactivado</translation>
+    </message>
+    <message>
+        <source>&amp;Mode:</source>
+        <translation>&amp;Modo:</translation>
+    </message>
+    <message>
+        <source> dB</source>
+        <translation> dB</translation>
+    </message>
+    <message>
+        <source>&amp;Preamp:</source>
+        <translation>&amp;Preamplificación:</translation>
+    </message>
+    <message>
+        <source>Measure songs &amp;without gain tags</source>
+        <translation>Medir canciones &amp;sin etiquetas de ganancia</translation>
+    </message>
+    <message>
+        <source>Paused</source>
+        <translation>En pausa</translation>
+    </message>
+    <message>
+        <source>Playing</source>
+        <translation>Reproduciendo</translation>
+    </message>
+    <message>
+        <source>&amp;Resume at start:</source>
+        <translation>&amp;Reanudar al iniciar:</translation>
+    </message>
+    <message>
+        <source>Sound &amp;output:</source>
+        <translation>Salida de s&amp;onido:</translation>
+    </message>
+    <message>
+        <source>Show an icon in the &amp;tray</source>
+        <translation>Mostrar un icono en la &amp;bandeja</translation>
+    </message>
+    <message>
+        <source>&amp;Hide in the tray when the window is closed</source>
+        <translation>O&amp;cultar en la bandeja al cerrar la ventana</translation>
+    </message>
+    <message>
+        <source>&amp;Notify when a song starts</source>
+        <translation>&amp;Notificar cuando empieza una canción</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>C&amp;errar</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+    <message>
+        <source>%1 (not there now)</source>
+        <translation>%1 (no disponible ahora)</translation>
+    </message>
+</context>
+<context>
     <name>SongFile</name>
     <message>
         <source>The file cannot be played.</source>
@@ -741,6 +839,41 @@ Pruebe «%1 --help».
     <message>
         <source>System Information Is Unavailable At This Time</source>
         <translation>La información del sistema no está disponible en este momento</translation>
+    </message>
+</context>
+<context>
+    <name>TrayMenu</name>
+    <message>
+        <source>&amp;Play</source>
+        <translation>&amp;Reproducir</translation>
+    </message>
+    <message>
+        <source>&amp;Stop</source>
+        <translation>&amp;Detener</translation>
+    </message>
+    <message>
+        <source>&amp;Next</source>
+        <translation>&amp;Siguiente</translation>
+    </message>
+    <message>
+        <source>&amp;Hide the window</source>
+        <translation>&amp;Ocultar la ventana</translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation>Sa&amp;lir</translation>
+    </message>
+    <message>
+        <source>%1 – %2</source>
+        <translation>%1 – %2</translation>
+    </message>
+    <message>
+        <source>&amp;Pause</source>
+        <translation>&amp;Pausa</translation>
+    </message>
+    <message>
+        <source>S&amp;how the window</source>
+        <translation>&amp;Mostrar la ventana</translation>
     </message>
 </context>
 </TS>

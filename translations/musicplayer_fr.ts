@@ -90,6 +90,13 @@ Essayez « %1 --help ».
     </message>
 </context>
 <context>
+    <name>DesktopIntegration</name>
+    <message>
+        <source>%1 is gone: playing on the desktop&apos;s default</source>
+        <translation>%1 a disparu : lecture sur la sortie par défaut du bureau</translation>
+    </message>
+</context>
+<context>
     <name>FolderList</name>
     <message>
         <source>Folders</source>
@@ -282,6 +289,10 @@ Essayez « %1 --help ».
     <message>
         <source>The playlist %1 cannot be read: %2</source>
         <translation>La liste de lecture %1 ne peut pas être lue : %2</translation>
+    </message>
+    <message>
+        <source>Settings…</source>
+        <translation>Paramètres…</translation>
     </message>
 </context>
 <context>
@@ -702,6 +713,93 @@ Essayez « %1 --help ».
     </message>
 </context>
 <context>
+    <name>SettingsWindow</name>
+    <message>
+        <source>Settings</source>
+        <translation>Paramètres</translation>
+    </message>
+    <message>
+        <source>The desktop&apos;s default</source>
+        <translation>Celle du bureau par défaut</translation>
+    </message>
+    <message>
+        <source>Loudness</source>
+        <translation>Volume sonore</translation>
+    </message>
+    <message>
+        <source>Album in order, track at random</source>
+        <translation>Album dans l’ordre, piste au hasard</translation>
+    </message>
+    <message>
+        <source>Track</source>
+        <translation>Piste</translation>
+    </message>
+    <message>
+        <source>Album</source>
+        <translation>Album</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>Désactivé</translation>
+    </message>
+    <message>
+        <source>&amp;Mode:</source>
+        <translation>&amp;Mode :</translation>
+    </message>
+    <message>
+        <source> dB</source>
+        <translation> dB</translation>
+    </message>
+    <message>
+        <source>&amp;Preamp:</source>
+        <translation>&amp;Préampli :</translation>
+    </message>
+    <message>
+        <source>Measure songs &amp;without gain tags</source>
+        <translation>Mesurer les morceaux &amp;sans étiquette de gain</translation>
+    </message>
+    <message>
+        <source>Paused</source>
+        <translation>En pause</translation>
+    </message>
+    <message>
+        <source>Playing</source>
+        <translation>En lecture</translation>
+    </message>
+    <message>
+        <source>&amp;Resume at start:</source>
+        <translation>&amp;Reprise au démarrage :</translation>
+    </message>
+    <message>
+        <source>Sound &amp;output:</source>
+        <translation>S&amp;ortie sonore :</translation>
+    </message>
+    <message>
+        <source>Show an icon in the &amp;tray</source>
+        <translation>Afficher une icône dans la zone de &amp;notification</translation>
+    </message>
+    <message>
+        <source>&amp;Hide in the tray when the window is closed</source>
+        <translation>&amp;Cacher dans la zone de notification à la fermeture</translation>
+    </message>
+    <message>
+        <source>&amp;Notify when a song starts</source>
+        <translation>&amp;Avertir quand un morceau commence</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>&amp;Fermer</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
+    <message>
+        <source>%1 (not there now)</source>
+        <translation>%1 (absente pour l’instant)</translation>
+    </message>
+</context>
+<context>
     <name>SongFile</name>
     <message>
         <source>The file cannot be played.</source>
@@ -741,6 +839,41 @@ Essayez « %1 --help ».
     <message>
         <source>System Information Is Unavailable At This Time</source>
         <translation>Les informations système ne sont pas disponibles pour le moment</translation>
+    </message>
+</context>
+<context>
+    <name>TrayMenu</name>
+    <message>
+        <source>&amp;Play</source>
+        <translation>&amp;Lecture</translation>
+    </message>
+    <message>
+        <source>&amp;Stop</source>
+        <translation>&amp;Arrêt</translation>
+    </message>
+    <message>
+        <source>&amp;Next</source>
+        <translation>&amp;Suivant</translation>
+    </message>
+    <message>
+        <source>&amp;Hide the window</source>
+        <translation>&amp;Cacher la fenêtre</translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation>&amp;Quitter</translation>
+    </message>
+    <message>
+        <source>%1 – %2</source>
+        <translation>%1 – %2</translation>
+    </message>
+    <message>
+        <source>&amp;Pause</source>
+        <translation>&amp;Pause</translation>
+    </message>
+    <message>
+        <source>S&amp;how the window</source>
+        <translation>A&amp;fficher la fenêtre</translation>
     </message>
 </context>
 </TS>
