@@ -4,6 +4,7 @@
 #include <QHashFunctions>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -16,6 +17,33 @@ void hashOf(const QByteArray &data, quint64 (&hash)[2])
 {
     for (int i = 0; i < 2; ++i)
         hash[i] = quint64(qHashBits(data.constData(), size_t(data.size()), size_t(HashSeeds[i])));
+}
+
+// How many bytes a and b start with alike: whole blocks by memcmp first.
+qsizetype commonStart(const QByteArray &a, const QByteArray &b)
+{
+    constexpr qsizetype Block = 4096;
+    const qsizetype shorter = std::min(a.size(), b.size());
+    qsizetype at = 0;
+    while (at + Block <= shorter && std::memcmp(a.constData() + at, b.constData() + at, Block) == 0)
+        at += Block;
+    while (at < shorter && a.at(at) == b.at(at))
+        ++at;
+    return at;
+}
+
+// How many bytes a and b end with alike, at most limit.
+qsizetype commonEnd(const QByteArray &a, const QByteArray &b, qsizetype limit)
+{
+    constexpr qsizetype Block = 4096;
+    const char *endA = a.constData() + a.size();
+    const char *endB = b.constData() + b.size();
+    qsizetype n = 0;
+    while (n + Block <= limit && std::memcmp(endA - n - Block, endB - n - Block, Block) == 0)
+        n += Block;
+    while (n < limit && endA[-n - 1] == endB[-n - 1])
+        ++n;
+    return n;
 }
 
 } // namespace
@@ -80,11 +108,8 @@ void PlaylistHistory::end()
     step.selectedAfter = m_selection ? m_selection() : -1;
     const QByteArray &a = change.before;
     const QByteArray &b = change.after;
-    const qsizetype shorter = std::min(a.size(), b.size());
-    qsizetype prefix = std::mismatch(a.begin(), a.begin() + shorter, b.begin()).first - a.begin();
-    qsizetype suffix = 0;
-    while (suffix < shorter - prefix && a.at(a.size() - 1 - suffix) == b.at(b.size() - 1 - suffix))
-        ++suffix;
+    const qsizetype prefix = commonStart(a, b);
+    const qsizetype suffix = commonEnd(a, b, std::min(a.size(), b.size()) - prefix);
     step.prefix = prefix;
     step.suffix = suffix;
     const auto side = [&](bool exists, const QByteArray &data) {

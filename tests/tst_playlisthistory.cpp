@@ -25,6 +25,8 @@ private slots:
     void undoAndRedo_data();
     void undoAndRedo();
     void undoRestoresTheSelection();
+    void undoGivesBackAnyBytes_data();
+    void undoGivesBackAnyBytes();
     void changeByAnotherProgramIsNotUndone_data();
     void changeByAnotherProgramIsNotUndone();
     void aNewChangeEndsTheRedo();
@@ -165,6 +167,41 @@ void TestPlaylistHistory::undoAndRedo()
     QCOMPARE(file(), after);
     QVERIFY(!history.canRedo());
     QCOMPARE(history.undoText(), undoText);
+}
+
+void TestPlaylistHistory::undoGivesBackAnyBytes_data()
+{
+    // What a step keeps is what lies between the bytes both ends share:
+    // shares that overlap, span blocks or are the whole of one side.
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    const QByteArray run = QByteArray("/m/a.mp3\r\n").repeated(1000); // 10000 bytes, alike line after line
+    const QByteArray other = QByteArray("/m/b.mp3\r\n").repeated(410); // over a block
+    QTest::newRow("one line shorter, all alike") << run << run.left(9990);
+    QTest::newRow("one line longer") << run << run + "/m/a.mp3\r\n";
+    QTest::newRow("changed in the middle") << run << QByteArray(run).replace(5003, 1, "b");
+    QTest::newRow("changed at the start") << run << QByteArray(run).replace(3, 1, "b");
+    QTest::newRow("changed at the end") << run << QByteArray(run).replace(9993, 1, "b");
+    QTest::newRow("emptied") << run << QByteArray();
+    QTest::newRow("from empty") << QByteArray() << run;
+    QTest::newRow("a block-long run moved") << run + other + run << run + run + other;
+}
+
+void TestPlaylistHistory::undoGivesBackAnyBytes()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    make(before);
+    {
+        PlaylistHistory::Step step(m_session->history(), PlaylistHistory::Kind::Move);
+        QVERIFY(m_session->store().replace(after).ok());
+    }
+    m_editor->undo();
+    QVERIFY(m_messages.isEmpty());
+    QCOMPARE(file(), before);
+    m_editor->redo();
+    QVERIFY(m_messages.isEmpty());
+    QCOMPARE(file(), after);
 }
 
 void TestPlaylistHistory::undoRestoresTheSelection()
