@@ -69,6 +69,8 @@ void PlaylistActions::connectMenu()
     connect(m_menu->undoAction(), &QAction::triggered, &m_player.editor(), &PlaylistEditor::undo);
     connect(m_menu->redoAction(), &QAction::triggered, &m_player.editor(), &PlaylistEditor::redo);
     connect(&m_player.session().history(), &PlaylistHistory::changed, this, &PlaylistActions::showHistory);
+    connect(&m_player.session(), &PlaylistSession::loaded, this, [this] { m_jumpEntriesStale = true; });
+    connect(&m_player.sorter(), &PlaylistSorter::sorted, this, [this] { m_jumpEntriesStale = true; });
     connect(&arranger, &PlaylistArranger::message, this, &PlaylistActions::message);
     connect(&m_player.sorter(), &PlaylistSorter::activity, this, [this](const QString &text) {
         if (m_panel)
@@ -118,7 +120,19 @@ void PlaylistActions::openJumpWindow()
                 m_list->setFocus();
         });
     }
+    m_jump->searchField()->clear();
+    if (m_jumpEntriesStale)
+        giveJumpEntries();
+    m_jump->show();
+    m_jump->raise();
+    m_jump->activateWindow();
+    m_jump->searchField()->setFocus();
+}
+
+void PlaylistActions::giveJumpEntries()
+{
     // Its texts as the list stands now, with the tags known so far.
+    m_jumpEntriesStale = false;
     PlaylistSession &session = m_player.session();
     const int n = session.entryCount();
     std::vector<QString> lines;
@@ -133,12 +147,7 @@ void PlaylistActions::openJumpWindow()
             text << tags->title << tags->artist << tags->album;
         texts.push_back(text);
     }
-    m_jump->searchField()->clear();
     m_jump->setEntries(lines, texts);
-    m_jump->show();
-    m_jump->raise();
-    m_jump->activateWindow();
-    m_jump->searchField()->setFocus();
 }
 
 int PlaylistActions::dropPlace(const QPoint &pos) const

@@ -48,6 +48,7 @@ private:
     QAction *listKey(const char *name, const QString &text, const QKeySequence &keys);
     void connectMenu();
     void showHistory();
+    void giveJumpEntries();
     // A drag of the list's own entry: where it would go; -1 for none.
     int dropPlace(const QPoint &pos) const;
 
@@ -63,4 +64,5 @@ private:
     QAction *m_moveToTop;
     QAction *m_moveToEnd;
     QAction *m_menuKey;
+    bool m_jumpEntriesStale = true; // the list or its tags changed since Jump to Song was given them
 };

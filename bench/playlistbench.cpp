@@ -131,7 +131,11 @@ int main(int argc, char *argv[])
     // matching and the list of matches shown; the slowest of them.
     writePlaylist(dir.path(), 10001);
     window.session()->reload(true);
-    window.playlistActions()->openJumpWindow();
+    const double openJump = medianMs(5, [&] { window.session()->reload(true); },
+                                     [&] { window.playlistActions()->openJumpWindow(); });
+    std::printf("jump_open_10001: %.3f ms\n", openJump);
+    const double openAgain = medianMs(5, [] {}, [&] { window.playlistActions()->openJumpWindow(); });
+    std::printf("jump_open_again_10001: %.3f ms\n", openAgain);
     JumpToSongWindow *jump = window.playlistActions()->jumpWindow();
     // Each round's slowest keystroke; the median of them stands for a
     // machine that is not busy with something else at that moment.

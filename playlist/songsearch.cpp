@@ -62,6 +62,9 @@ bool narrows(const QList<QByteArray> &old, const QList<QByteArray> &fresh)
 
 QString SongSearch::fold(const QString &text)
 {
+    // Most names are plain ASCII: nothing to take off but the case.
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+        return text.toLower();
     const QString decomposed = text.normalized(QString::NormalizationForm_KD);
     QString folded;
     folded.reserve(decomposed.size());

@@ -6,6 +6,7 @@
 #include "windowfixture.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -21,12 +22,15 @@ private slots:
     void menuHoldsItsItems();
     void actionGoesInAfterJump();
     void undoNamesItsStep();
+    void dropsAndHandInsAreSteps_data();
+    void dropsAndHandInsAreSteps();
     void moveKeys_data();
     void moveKeys();
     void jumpEnterStartsAsEnterInTheList();
     void jumpAltEnterOnlySelects();
     void jumpEscapeChangesNothing();
     void jumpSaysWhenNothingMatches();
+    void jumpSeesTheListAsItIsNow();
     void playingSongGoesOnThroughChanges();
     void nextSongReadAheadStaysThroughASort();
 
@@ -114,6 +118,31 @@ void TestPlaylistActions::undoNamesItsStep()
     QCOMPARE(menu()->undoAction()->text(), QStringLiteral("Undo Delete"));
 }
 
+void TestPlaylistActions::dropsAndHandInsAreSteps_data()
+{
+    QTest::addColumn<bool>("dropped");
+    QTest::addColumn<QString>("undoText");
+    QTest::newRow("a drop") << true << QStringLiteral("Undo Drop");
+    QTest::newRow("songs handed in") << false << QStringLiteral("Undo Add Songs");
+}
+
+void TestPlaylistActions::dropsAndHandInsAreSteps()
+{
+    QFETCH(bool, dropped);
+    QFETCH(QString, undoText);
+    make(Songs);
+    const QString song = QFileInfo(m_fixture.playlistPath()).absolutePath() + QStringLiteral("/new.wav");
+    QVERIFY(writeBytes(song, "x"));
+    if (dropped)
+        m_fixture.player()->addDropped({QFile::encodeName(song)});
+    else
+        m_fixture.player()->playHandedIn({QFile::encodeName(song)});
+    QCOMPARE(m_fixture.listLines().size(), 6);
+    QCOMPARE(menu()->undoAction()->text(), undoText);
+    menu()->undoAction()->trigger();
+    QCOMPARE(readBytes(m_fixture.playlistPath()), Songs);
+}
+
 void TestPlaylistActions::moveKeys_data()
 {
     QTest::addColumn<int>("key");
@@ -197,6 +226,20 @@ void TestPlaylistActions::jumpSaysWhenNothingMatches()
     QCOMPARE(nothing->text(), QStringLiteral("No song matches."));
     QTest::keyClick(jump->searchField(), Qt::Key_Return);
     QVERIFY(m_fixture.media->calls.isEmpty());
+}
+
+void TestPlaylistActions::jumpSeesTheListAsItIsNow()
+{
+    make(Songs);
+    JumpToSongWindow *jump = openJump();
+    QVERIFY(jump);
+    QTest::keyClick(jump->searchField(), Qt::Key_Escape);
+    window()->session()->selectRow(0);
+    QTest::keyClick(list(), Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(openJump(), jump);
+    QVERIFY(jump->searchField()->text().isEmpty());
+    QTest::keyClicks(jump->searchField(), QStringLiteral("beatles"));
+    QCOMPARE(jump->matches(), std::vector<int>{4});
 }
 
 void TestPlaylistActions::playingSongGoesOnThroughChanges()
