@@ -234,9 +234,13 @@ void TestPlaylistActions::jumpSeesTheListAsItIsNow()
     JumpToSongWindow *jump = openJump();
     QVERIFY(jump);
     QTest::keyClick(jump->searchField(), Qt::Key_Escape);
+    window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window()));
     window()->session()->selectRow(0);
     QTest::keyClick(list(), Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(window()->session()->selectedRow(), 4);
     QCOMPARE(openJump(), jump);
+    QVERIFY(jump->isVisible());
     QVERIFY(jump->searchField()->text().isEmpty());
     QTest::keyClicks(jump->searchField(), QStringLiteral("beatles"));
     QCOMPARE(jump->matches(), std::vector<int>{4});
