@@ -27,9 +27,9 @@ struct Song
     SortTags tags;
 };
 
-Song song(const QString &spec)
+Song song(const QString &fields)
 {
-    const QStringList f = spec.split(QLatin1Char('|'));
+    const QStringList f = fields.split(QLatin1Char('|'));
     Song s{f.value(0).toUtf8(), {}};
     s.tags.title = f.value(1);
     s.tags.artist = f.value(2);
@@ -80,8 +80,8 @@ void TestPlaylistSort::order()
     QFETCH(QList<int>, order);
     std::vector<QByteArray> paths;
     QHash<QByteArray, SortTags> tags;
-    for (const QString &spec : songs) {
-        const Song s = song(spec);
+    for (const QString &line : songs) {
+        const Song s = song(line);
         paths.push_back(s.path);
         tags.insert(s.path, s.tags);
     }
