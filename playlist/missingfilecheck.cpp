@@ -17,13 +17,15 @@
 struct MissingFileCheck::State
 {
     std::vector<QByteArray> paths;
+    Probe probe;
     std::mutex lock;
     std::vector<bool> missing; // with lock
     int answered = 0;          // with lock
     std::atomic<bool> abandoned{false};
 };
 
-MissingFileCheck::MissingFileCheck(QObject *parent) : QObject(parent)
+MissingFileCheck::MissingFileCheck(QObject *parent, Probe probe)
+    : QObject(parent), m_probe(probe ? std::move(probe) : Probe(&MissingFileCheck::isMissing))
 {
     m_bound.setSingleShot(true);
     m_bound.setInterval(AnswerBoundMs);
@@ -50,13 +52,14 @@ void MissingFileCheck::check(const std::vector<QByteArray> &paths)
         m_state->abandoned = true;
     auto state = std::make_shared<State>();
     state->paths = paths;
+    state->probe = m_probe;
     state->missing.assign(paths.size(), false);
     m_state = state;
     m_bound.start();
     QPointer<MissingFileCheck> self(this);
     std::thread([state, self] {
         for (size_t i = 0; i < state->paths.size() && !state->abandoned; ++i) {
-            const bool gone = isMissing(state->paths[i]);
+            const bool gone = state->probe(state->paths[i]);
             std::lock_guard locked(state->lock);
             state->missing[i] = gone;
             ++state->answered;

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -12,14 +13,19 @@
 // of its own, so that a drive that does not answer never holds the
 // window. An entry is missing only when the system says there is no such
 // file; one it cannot tell of (no answer within AnswerBound, no access, a
-// drive's error) is kept.
+// drive's error) is kept, and so is every one after an entry that hangs.
 class MissingFileCheck : public QObject
 {
     Q_OBJECT
 public:
     static constexpr int AnswerBoundMs = 3000;
+    // Whether a path is gone; may block, on the check's own thread.
+    using Probe = std::function<bool(const QByteArray &path)>;
 
-    explicit MissingFileCheck(QObject *parent = nullptr);
+    // probe: isMissing() when none is given.
+    explicit MissingFileCheck(QObject *parent = nullptr, Probe probe = {});
+    // How long the check waits for the next answers before it gives up on the rest.
+    void setAnswerBound(int ms) { m_bound.setInterval(ms); }
     ~MissingFileCheck() override;
 
     // Starts a check of paths; one underway is given up.
@@ -39,6 +45,7 @@ private:
     void onAnswer();
     void finish();
 
+    Probe m_probe;
     std::shared_ptr<State> m_state;
     QTimer m_bound;
 };

@@ -12,7 +12,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 // Undo and Redo of every kind of change, on the real playlist file: byte
 // for byte back, through the store's safe write, and never over a change
@@ -36,6 +39,7 @@ private slots:
     void moveKeepsTheSelectionOnTheEntry();
     void staleListIsNotRearranged();
     void removeMissingFiles();
+    void aDriveThatDoesNotAnswerIsKept();
 
 private:
     enum Change { Open, AddFolder, Delete, ClearList, AddPaths, Move, Sort, Reverse, RemoveDuplicates, RemoveMissing };
@@ -360,6 +364,37 @@ void TestPlaylistHistory::removeMissingFiles()
     QVERIFY(checked.wait(10000));
     m_arranger->removeMissing(checked.first().first().value<std::vector<bool>>());
     QCOMPARE(file(), here + "\r\n" + noAccess + "\r\n");
+}
+
+void TestPlaylistHistory::aDriveThatDoesNotAnswerIsKept()
+{
+    // The stat of /hung never returns, as on a network drive gone away: the
+    // check ends all the same, keeping it and what comes after it.
+    std::mutex lock;
+    std::condition_variable released;
+    bool release = false;
+    std::atomic<bool> hungReturned{false};
+    MissingFileCheck check(nullptr, [&](const QByteArray &path) {
+        if (path.startsWith("/hung/")) {
+            {
+                std::unique_lock locked(lock);
+                released.wait(locked, [&] { return release; });
+            }
+            hungReturned = true; // the last it touches of the test's
+        }
+        return path.startsWith("/gone/");
+    });
+    check.setAnswerBound(50);
+    QSignalSpy checked(&check, &MissingFileCheck::checked);
+    check.check({"/gone/a.wav", "/hung/b.wav", "/gone/c.wav"});
+    QVERIFY(checked.wait(10000));
+    QCOMPARE(checked.first().first().value<std::vector<bool>>(), (std::vector<bool>{true, false, false}));
+    {
+        std::lock_guard locked(lock);
+        release = true;
+    }
+    released.notify_all();
+    QTRY_VERIFY(hungReturned.load()); // before what it waits on goes
 }
 
 QTEST_GUILESS_MAIN(TestPlaylistHistory)
