@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QTimer>
 
@@ -10,10 +11,11 @@
 #include <vector>
 
 // Which songs of a list are gone from the disk: a stat each, on a thread
-// of its own, so that a drive that does not answer never holds the
-// window. An entry is missing only when the system says there is no such
-// file; one it cannot tell of (no answer within AnswerBound, no access, a
-// drive's error) is kept, and so is every one after an entry that hangs.
+// for each drive (mount point), so that a drive that does not answer never
+// holds the window nor the other drives. An entry is missing only when the
+// system says there is no such file; one it cannot tell of (no answer
+// within AnswerBound, no access, a drive's error) is kept, and so is every
+// entry of a drive after one of its entries that hangs.
 class MissingFileCheck : public QObject
 {
     Q_OBJECT
@@ -26,6 +28,14 @@ public:
     explicit MissingFileCheck(QObject *parent = nullptr, Probe probe = {});
     // How long the check waits for the next answers before it gives up on the rest.
     void setAnswerBound(int ms) { m_bound.setInterval(ms); }
+    // The mount points to group paths by; none set: the system's, at each check.
+    void setMountPoints(const QList<QByteArray> &points) { m_mountPoints = points; }
+
+    // For each path, which of points (by index) holds it: the longest that
+    // is a folder of it; -1 for none.
+    static std::vector<int> driveOf(const std::vector<QByteArray> &paths, const QList<QByteArray> &points);
+    // The system's mount points (/proc/self/mounts, which never blocks).
+    static QList<QByteArray> systemMountPoints();
     ~MissingFileCheck() override;
 
     // Starts a check of paths; one underway is given up.
@@ -46,6 +56,7 @@ private:
     void finish();
 
     Probe m_probe;
+    QList<QByteArray> m_mountPoints;
     std::shared_ptr<State> m_state;
     QTimer m_bound;
 };

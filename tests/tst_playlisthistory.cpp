@@ -40,6 +40,8 @@ private slots:
     void staleListIsNotRearranged();
     void removeMissingFiles();
     void aDriveThatDoesNotAnswerIsKept();
+    void entriesGoByDrive_data();
+    void entriesGoByDrive();
 
 private:
     enum Change { Open, AddFolder, Delete, ClearList, AddPaths, Move, Sort, Reverse, RemoveDuplicates, RemoveMissing };
@@ -368,8 +370,9 @@ void TestPlaylistHistory::removeMissingFiles()
 
 void TestPlaylistHistory::aDriveThatDoesNotAnswerIsKept()
 {
-    // The stat of /hung never returns, as on a network drive gone away: the
-    // check ends all the same, keeping it and what comes after it.
+    // The stat of what is on /hung never returns, as on a network drive gone
+    // away: the check ends all the same, keeping what is there; the other
+    // drive is checked whole.
     std::mutex lock;
     std::condition_variable released;
     bool release = false;
@@ -384,17 +387,38 @@ void TestPlaylistHistory::aDriveThatDoesNotAnswerIsKept()
         }
         return path.startsWith("/gone/");
     });
-    check.setAnswerBound(50);
+    check.setAnswerBound(2000); // generous: the other drive's answers come at once
+    check.setMountPoints({"/", "/hung"});
     QSignalSpy checked(&check, &MissingFileCheck::checked);
-    check.check({"/gone/a.wav", "/hung/b.wav", "/gone/c.wav"});
-    QVERIFY(checked.wait(10000));
-    QCOMPARE(checked.first().first().value<std::vector<bool>>(), (std::vector<bool>{true, false, false}));
+    check.check({"/gone/a.wav", "/hung/b.wav", "/gone/c.wav", "/hung/gone/d.wav"});
+    QVERIFY(checked.wait(20000));
+    QCOMPARE(checked.first().first().value<std::vector<bool>>(), (std::vector<bool>{true, false, true, false}));
     {
         std::lock_guard locked(lock);
         release = true;
     }
     released.notify_all();
     QTRY_VERIFY(hungReturned.load()); // before what it waits on goes
+}
+
+void TestPlaylistHistory::entriesGoByDrive_data()
+{
+    QTest::addColumn<QList<QByteArray>>("paths");
+    QTest::addColumn<QList<int>>("drives");
+    QTest::newRow("the longest mount point that holds it")
+        << QList<QByteArray>{"/home/u/a.wav", "/media/usb/b.wav", "/media/usb", "/media/usbkey/c.wav", "/mnt/nfs/x/d.wav"}
+        << QList<int>{0, 1, 1, 0, 2};
+    QTest::newRow("a relative name is on none") << QList<QByteArray>{"a.wav", ""} << QList<int>{-1, -1};
+}
+
+void TestPlaylistHistory::entriesGoByDrive()
+{
+    QFETCH(QList<QByteArray>, paths);
+    QFETCH(QList<int>, drives);
+    const std::vector<int> found =
+        MissingFileCheck::driveOf({paths.begin(), paths.end()}, {"/", "/media/usb", "/mnt/nfs"});
+    QCOMPARE(QList<int>(found.begin(), found.end()), drives);
+    QVERIFY(MissingFileCheck::systemMountPoints().contains("/"));
 }
 
 QTEST_GUILESS_MAIN(TestPlaylistHistory)
