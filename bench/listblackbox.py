@@ -327,6 +327,23 @@ def sort_by_file_name(s, shots):
         s.quit()
 
 
+def sort_by_title_reads_tags(s, shots):
+    # Tags not known yet: read in the song worker first, how far it has come
+    # shown in the panel's state line (see the shots).
+    s.launch(['s%04d.wav' % i for i in range(6000, 0, -1)], seconds=0.05)
+    try:
+        s.click_row(0)
+        s.keys('shift+F10', 'Down', 'Down', 'Right', 'Return')  # Sort by Title
+        for n in range(3):
+            s.shot(shots, 'sort-progress-%d.png' % n)
+        names = wait_for(lambda: [os.path.basename(p) for p in s.lines().split(b'\r\n') if p][:3] == [
+            b's0001.wav', b's0002.wav', b's0003.wav'], 120)
+        check('Sort by Title, tags read first: songs.ini in title order', names)
+        check('and the entry selected stays selected', wait_for(lambda: s.selected_rows() == [5999]), s.selected_rows())
+    finally:
+        s.quit()
+
+
 def delete_and_undo(s, shots):
     s.launch(['a.wav', 'b.wav', 'c.wav', 'd.wav'])
     try:
@@ -389,8 +406,8 @@ def main():
     args = parser.parse_args()
     session = Session(args.build)
     try:
-        for scenario in (jump_to_song, move_down_twice, drag_to_a_new_place, sort_by_file_name, delete_and_undo,
-                         undo_after_another_program, playing_goes_on):
+        for scenario in (jump_to_song, move_down_twice, drag_to_a_new_place, sort_by_file_name,
+                         sort_by_title_reads_tags, delete_and_undo, undo_after_another_program, playing_goes_on):
             if not args.only or scenario.__name__ == args.only:
                 scenario(session, args.shots)
     finally:
