@@ -6,7 +6,15 @@
 #include "playback/songworker.h"
 #include "playback/tagcache.h"
 
+#include <QCoreApplication>
+#include <QHash>
 #include <QMetaObject>
+#include <QPointer>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include <pthread.h>
 #include <sched.h>
@@ -24,77 +32,99 @@ constexpr int ProgressEvery = 64;
 
 } // namespace
 
-SortTagReader::SortTagReader(std::shared_ptr<TagCache> cache, QObject *parent)
-    : QObject(parent), m_cache(std::move(cache)), m_worker(std::make_unique<SongWorker>(SongWorker::Priority::Lowest)),
-      m_thread([this] { run(); })
+struct SortTagReader::Shared
 {
+    std::shared_ptr<TagCache> cache;
+    SongWorker worker{SongWorker::Priority::Lowest};
+    QPointer<SortTagReader> reader; // made on the main thread; read there alone
+    std::mutex lock;
+    std::condition_variable wake;
+    std::condition_variable ended;
+    // With lock:
+    std::vector<QByteArray> paths; // the read asked for
+    quint64 serial = 0;            // counts reads asked for
+    QHash<QByteArray, SortTags> found;
+    bool quit = false;
+    bool running = true;
+};
+
+SortTagReader::SortTagReader(std::shared_ptr<TagCache> cache, QObject *parent)
+    : QObject(parent), m_shared(std::make_shared<Shared>())
+{
+    m_shared->cache = std::move(cache);
+    m_shared->reader = this;
+    std::thread([shared = m_shared] { run(shared); }).detach();
 }
 
 SortTagReader::~SortTagReader()
 {
-    {
-        std::lock_guard locked(m_lock);
-        m_quit = true;
-    }
-    m_wake.notify_all();
-    m_worker->cancel();
-    m_thread.join();
+    std::unique_lock locked(m_shared->lock);
+    m_shared->quit = true;
+    m_shared->wake.notify_all();
+    locked.unlock();
+    m_shared->worker.cancel();
+    locked.lock();
+    // A stat on a drive that does not answer never returns: the thread,
+    // which holds all it uses, is let go then.
+    m_shared->ended.wait_for(locked, std::chrono::milliseconds(EndWaitMs), [&] { return !m_shared->running; });
 }
 
 void SortTagReader::read(const std::vector<QByteArray> &paths)
 {
     {
-        std::lock_guard locked(m_lock);
-        m_paths = paths;
-        ++m_serial;
+        std::lock_guard locked(m_shared->lock);
+        m_shared->paths = paths;
+        ++m_shared->serial;
     }
     m_reading = true;
-    m_wake.notify_all();
-}
-
-bool SortTagReader::isReading() const
-{
-    return m_reading;
+    m_shared->wake.notify_all();
 }
 
 SortTags SortTagReader::tagsOf(const QByteArray &path) const
 {
-    std::lock_guard locked(m_lock);
-    return m_found.value(path);
+    std::lock_guard locked(m_shared->lock);
+    return m_shared->found.value(path);
 }
 
-void SortTagReader::tell(quint64 serial, int read, int total, bool finished)
+void SortTagReader::tell(const std::shared_ptr<Shared> &shared, quint64 serial, int read, int total, bool finished)
 {
-    // Dropped with this object if it goes first; the thread is joined before.
-    SortTagReader *self = this;
-    QMetaObject::invokeMethod(this, [self, serial, read, total, finished] {
-        {
-            std::lock_guard locked(self->m_lock);
-            if (serial != self->m_serial)
-                return; // a later read replaced it
-        }
-        emit self->progress(read, total);
-        if (finished) {
-            self->m_reading = false;
-            emit self->done();
-        }
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return;
+    QMetaObject::invokeMethod(app, [shared, serial, read, total, finished] {
+        if (SortTagReader *reader = shared->reader.data())
+            reader->told(serial, read, total, finished);
     }, Qt::QueuedConnection);
 }
 
-SortTags SortTagReader::readOne(const QByteArray &path)
+void SortTagReader::told(quint64 serial, int read, int total, bool finished)
+{
+    {
+        std::lock_guard locked(m_shared->lock);
+        if (serial != m_shared->serial)
+            return; // a later read replaced it
+    }
+    emit progress(read, total);
+    if (finished) {
+        m_reading = false;
+        emit done();
+    }
+}
+
+SortTags SortTagReader::readOne(Shared &shared, const QByteArray &path)
 {
     struct stat st;
     if (::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return {};
     const FileKey named{path, qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
-    if (const std::optional<SortTags> known = m_cache->find(named))
+    if (const std::optional<SortTags> known = shared.cache->find(named))
         return *known;
     QString reason;
     const SongFile file = SongFile::open(path, &reason);
     if (!file.isOpen())
         return {};
     const FileKey key = fileKey(file.fd(), path);
-    const SongWorker::Reply reply = m_worker->ask(SongRequest::Tags, file.fd(), SongChecker::TagsBound);
+    const SongWorker::Reply reply = shared.worker.ask(SongRequest::Tags, file.fd(), SongChecker::TagsBound);
     if (reply.result != SongWorker::Result::Done)
         return {};
     const std::optional<SongTags> tags = decodeTags(reply.body);
@@ -102,11 +132,11 @@ SortTags SortTagReader::readOne(const QByteArray &path)
         return {};
     const SortTags found = sortTags(*tags);
     if (key.isValid())
-        m_cache->insert(key, found);
+        shared.cache->insert(key, found);
     return found;
 }
 
-void SortTagReader::run()
+void SortTagReader::run(const std::shared_ptr<Shared> &shared)
 {
     // Behind everything else on the machine.
     sched_param idle{};
@@ -116,31 +146,34 @@ void SortTagReader::run()
         std::vector<QByteArray> paths;
         quint64 serial = 0;
         {
-            std::unique_lock locked(m_lock);
-            m_wake.wait(locked, [&] { return m_quit || m_serial != done; });
-            if (m_quit)
-                return;
-            paths = m_paths;
-            serial = done = m_serial;
+            std::unique_lock locked(shared->lock);
+            shared->wake.wait(locked, [&] { return shared->quit || shared->serial != done; });
+            if (shared->quit)
+                break;
+            paths = shared->paths;
+            serial = done = shared->serial;
         }
-        m_cache->load();
+        shared->cache->load();
         QHash<QByteArray, SortTags> found;
         found.reserve(qsizetype(paths.size()));
         bool replaced = false;
         for (size_t i = 0; i < paths.size() && !replaced; ++i) {
             if (!found.contains(paths[i]))
-                found.insert(paths[i], readOne(paths[i]));
+                found.insert(paths[i], readOne(*shared, paths[i]));
             if ((i + 1) % ProgressEvery == 0)
-                tell(serial, int(i + 1), int(paths.size()), false);
-            std::lock_guard locked(m_lock);
-            replaced = m_quit || m_serial != serial;
+                tell(shared, serial, int(i + 1), int(paths.size()), false);
+            std::lock_guard locked(shared->lock);
+            replaced = shared->quit || shared->serial != serial;
         }
         if (replaced)
             continue;
         {
-            std::lock_guard locked(m_lock);
-            m_found = std::move(found);
+            std::lock_guard locked(shared->lock);
+            shared->found = std::move(found);
         }
-        tell(serial, int(paths.size()), int(paths.size()), true);
+        tell(shared, serial, int(paths.size()), int(paths.size()), true);
     }
+    std::lock_guard locked(shared->lock);
+    shared->running = false;
+    shared->ended.notify_all();
 }

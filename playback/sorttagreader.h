@@ -4,23 +4,20 @@
 #include "playlist/playlistsort.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QObject>
 
-#include <condition_variable>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
-class SongWorker;
 class TagCache;
 
 // Reads what a sort needs of each song's tags, on a thread of the lowest
 // priority, through a song worker of the lowest priority (never in the
 // player: a song's tags are not to be trusted), and keeps them in the tag
-// cache. Threads: read() and the signals on the main thread; the reading
-// on its own; m_lock guards what they share.
+// cache. Threads: read(), tagsOf() and the signals on the main thread; the
+// reading on a thread of its own, which shares with them only the state
+// behind m_shared (its lock guards it), so that a thread held by a drive
+// that does not answer is let go when this goes, never waited for.
 class SortTagReader : public QObject
 {
     Q_OBJECT
@@ -31,28 +28,24 @@ public:
     // Reads the tags of paths, those in the cache from it; replaces a read
     // underway. done() when all are known.
     void read(const std::vector<QByteArray> &paths);
-    bool isReading() const;
+    bool isReading() const { return m_reading; }
     // What the last read found; empty tags for a song it could not read.
     SortTags tagsOf(const QByteArray &path) const;
-    TagCache &cache() const { return *m_cache; }
+
+    // How long going waits for the thread to end before it lets it go.
+    static constexpr int EndWaitMs = 1000;
 
 signals:
     void progress(int read, int total);
     void done();
 
 private:
-    void run();
-    SortTags readOne(const QByteArray &path);
-    void tell(quint64 serial, int read, int total, bool finished);
+    struct Shared;
+    static void run(const std::shared_ptr<Shared> &shared);
+    static SortTags readOne(Shared &shared, const QByteArray &path);
+    static void tell(const std::shared_ptr<Shared> &shared, quint64 serial, int read, int total, bool finished);
+    void told(quint64 serial, int read, int total, bool finished);
 
-    std::shared_ptr<TagCache> m_cache;
-    std::unique_ptr<SongWorker> m_worker;
-    mutable std::mutex m_lock;
-    std::condition_variable m_wake;
-    std::vector<QByteArray> m_paths; // with m_lock: the read asked for
-    quint64 m_serial = 0;            // with m_lock: counts reads asked for
-    bool m_reading = false;          // main thread: a read not done yet
-    QHash<QByteArray, SortTags> m_found; // with m_lock
-    bool m_quit = false;
-    std::thread m_thread; // last
+    std::shared_ptr<Shared> m_shared;
+    bool m_reading = false; // a read not done yet
 };
