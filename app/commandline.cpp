@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/commandline.h"
 
+#include "playlist/streamurl.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QStringList>
@@ -77,8 +79,9 @@ void addOptions(QCommandLineParser &parser, bool showQtOptions)
     }
     parser.addPositionalArgument(
         QStringLiteral("files"),
-        CommandLineText::tr("Songs to add and play (the first), and folders whose songs to add."),
-        CommandLineText::tr("[file or folder...]"));
+        CommandLineText::tr("Songs and stations (http, https, icy) to add and play (the first), and folders whose "
+                            "songs to add."),
+        CommandLineText::tr("[file, folder or URL...]"));
 }
 
 QString helpText(bool showQtOptions)
@@ -118,7 +121,10 @@ std::vector<QByteArray> pathArguments(int argc, const char *const *argv, const Q
             continue;
         }
         QByteArray path(a);
-        if (!path.startsWith('/'))
+        // A station's URL ("http://...") goes on as given, for the playlist
+        // to check; a file named "http:a.mp3" is a file.
+        const bool url = hasStreamScheme(path) && path.indexOf("://") == path.indexOf(':');
+        if (!path.startsWith('/') && !url)
             path = currentFolder + '/' + path;
         paths.push_back(path);
     }

@@ -10,13 +10,13 @@
 // print before any window starts.
 struct CommandLine
 {
-    std::vector<QByteArray> paths; // absolute, as the file system's bytes
+    std::vector<QByteArray> paths; // absolute, as the file system's bytes, or stations' URLs as given
     bool exitNow = false;          // --help, --version or a wrong option
     int exitCode = 0;
     QString output;                // for standard output
     QString error;                 // for standard error
 };
 
-// Reads argv (argc entries): --help, --version, and files or folders. A
-// relative path is taken from currentFolder (bytes).
+// Reads argv (argc entries): --help, --version, and files, folders or
+// stations' URLs. A relative path is taken from currentFolder (bytes).
 CommandLine parseCommandLine(int argc, const char *const *argv, const QByteArray &currentFolder);

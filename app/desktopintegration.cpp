@@ -28,7 +28,7 @@ DesktopIntegration::DesktopIntegration(PlayerSettings &settings, MainWindow &win
                 [this](const QByteArray &name) { m_media->setOutputDevice(name, false); });
     }
     connect(&m_outputs, &SoundOutputChoice::chosenGone, this, [this](const QString &description) {
-        m_window.mediaPanel()->tell(tr("%1 is gone: playing on the desktop's default").arg(description));
+        m_window.mediaPanel()->showNote(tr("%1 is gone: playing on the desktop's default").arg(description));
     });
     m_outputs.choose(settings.output());
     // Only a chosen output needs the server's list before the window is opened.

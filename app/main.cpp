@@ -6,10 +6,16 @@
 #include "app/player.h"
 #include "app/playersettings.h"
 #include "app/programfolder.h"
+#include "app/sessionend.h"
 #include "app/singleinstance.h"
 #include "app/translations.h"
 #include "playback/gstpluginset.h"
+#include "playback/mediapanel.h"
 #include "playback/mediaplayer.h"
+#include "playback/resumerecorder.h"
+#include "playback/resumestarter.h"
+#include "playback/resumestatefile.h"
+#include "playlist/pathtable.h"
 #include "ui/appicon.h"
 #include "ui/apptitle.h"
 #include "ui/clickablelabel.h"
@@ -42,6 +48,17 @@ std::unique_ptr<MediaPlayer> mediaPlayer(PlayerSettings &settings)
     QObject::connect(media.get(), &MediaComponent::volumeChanged, media.get(),
                      [&settings](int percent) { settings.setVolume(percent); });
     return media;
+}
+
+// What this start does with where the last run was (only read when asked for).
+ResumeAction resumeAction(ResumeMode mode, const ResumeStateFile &file, const PlaylistSession &session)
+{
+    if (mode == ResumeMode::Off)
+        return {};
+    std::vector<QByteArray> entries;
+    for (int i = 0; i < qMin(session.entryCount(), PathTable::Capacity); ++i)
+        entries.push_back(session.songs().at(i));
+    return ResumeRules::decide(mode, file.read(), entries, &FileFacts::of);
 }
 
 } // namespace
@@ -102,12 +119,32 @@ int main(int argc, char *argv[])
     QObject::connect(&mpris, &MprisService::quitRequested, &window, &MainWindow::quit);
     if (role == InstanceRole::First)
         mpris.registerOn(QDBusConnection::sessionBus().name());
+
+    // Where it is, kept whatever the settings say; read back only with Resume on.
+    ResumeStateFile resumeFile(ResumeStateFile::defaultFolder());
+    const ResumeAction resume = resumeAction(settings.resume(), resumeFile, player.session());
+    SteadyClock clock;
+    ResumeRecorder recorder(resumeFile, player.session(), player.playback(), player.media(), clock);
+    ResumeStarter starter(player.session(), player.playback(), player.media());
+    QObject::connect(&starter, &ResumeStarter::message, window.mediaPanel(), &MediaPanel::showNote);
+    QObject::connect(&window, &MainWindow::closing, &recorder, &ResumeRecorder::finish);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &recorder, &ResumeRecorder::finish);
+    SessionEnd sessionEnd;
+    QObject::connect(&sessionEnd, &SessionEnd::saveRequested, &recorder, &ResumeRecorder::writeNow);
+    QObject::connect(&sessionEnd, &SessionEnd::terminated, &window, [&] {
+        recorder.finish();
+        window.quit();
+    });
+
     window.centreOnScreen();
     window.show();
     // Once the window is up, GStreamer starts beside it, ready for the first Enter.
     QTimer::singleShot(0, &GstEngine::warmUp);
-    // In the same queue as what comes over the bus, so both keep their order.
+    // In the same queue as what comes over the bus, so both keep their order;
+    // songs handed in are what is wanted, not where the last run was.
     if (!command.paths.empty())
         mpris.handIn(command.paths);
+    else
+        QTimer::singleShot(0, &starter, [&starter, resume] { starter.start(resume); });
     return app.exec();
 }

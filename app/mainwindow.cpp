@@ -7,11 +7,14 @@
 #include "app/panelfold.h"
 #include "app/player.h"
 #include "app/playlistactions.h"
+#include "app/playlistcontextmenu.h"
 #include "playback/mediacomponent.h"
 #include "playback/mediapanel.h"
+#include "playlist/addlocationcommand.h"
 #include "playlist/folderwindow.h"
 #include "playlist/playlisteditor.h"
 #include "playlist/playlistsession.h"
+#include "playlist/streamurl.h"
 #include "ui/appicon.h"
 #include "ui/apptitle.h"
 #include "ui/clickablelabel.h"
@@ -88,14 +91,21 @@ QTimer *tickTimer(QObject *parent, const char *name)
     return timer;
 }
 
-// The local files and folders of a drop, as the file system's bytes; none
-// when anything else is in it.
+// The local files and folders of a drop, as the file system's bytes, and
+// its stations' URLs; none when anything else is in it.
 std::vector<QByteArray> droppedPaths(const QMimeData *data)
 {
     std::vector<QByteArray> paths;
     if (!data || !data->hasUrls())
         return paths;
     for (const QUrl &url : data->urls()) {
+        if (hasStreamScheme(url.scheme() + QLatin1Char(':'))) {
+            const StreamUrl stream = streamUrl(QString::fromLatin1(url.toEncoded()));
+            if (!stream.ok())
+                return {};
+            paths.push_back(stream.path);
+            continue;
+        }
         if (!url.isLocalFile())
             return {};
         // Decoded from the URL's own bytes: text would lose a name that is not UTF-8.
@@ -136,9 +146,11 @@ MainWindow::MainWindow(Player &player, QWidget *parent)
     m_marqueeTimer = tickTimer(this, "marqueeTimer");
 
     m_editor->setDialogParent(this);
+    m_addLocation = new AddLocationCommand(*m_editor, this);
     connectCommands();
     m_playlistActions = new PlaylistActions(m_player, m_playlistView, m_mediaPanel, this);
     connect(m_playlistActions, &PlaylistActions::message, this, &MainWindow::showMessage);
+    m_playlistActions->contextMenu()->insertAfterJump(m_addLocation->action());
 
     m_session->reload(false);
 }
@@ -365,6 +377,7 @@ void MainWindow::raiseWindow()
 
 void MainWindow::quit()
 {
+    emit closing();
     m_media->stop();
     QApplication::closeAllWindows();
     m_exit();
@@ -372,6 +385,7 @@ void MainWindow::quit()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    emit closing();
     m_marqueeTimer->stop();
     m_introTimer->stop();
     m_media->stop();

@@ -11,6 +11,7 @@
 #include <memory>
 
 class AboutOpener;
+class AddLocationCommand;
 class ClickableLabel;
 class MediaComponent;
 class MediaPanel;
@@ -46,6 +47,8 @@ public:
     FolderWindow *folderWindow() const { return m_folderWindow; }
     MediaComponent *media() const { return m_media; }
     MediaPanel *mediaPanel() const { return m_mediaPanel; }
+    // Add Location, its shortcut on this window; its action goes in the list's menu.
+    AddLocationCommand *addLocation() const { return m_addLocation; }
     // The list's context menu, its keys and Jump to Song.
     PlaylistActions *playlistActions() const { return m_playlistActions; }
 
@@ -69,6 +72,8 @@ public:
 signals:
     // Options > Settings…: the settings window is wanted.
     void settingsRequested();
+    // The window closes or Exit ends the program: playback stops next.
+    void closing();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -92,6 +97,7 @@ private:
     PlaylistActions *m_playlistActions = nullptr;
     std::unique_ptr<AboutOpener> m_about;
     QPointer<FolderWindow> m_folderWindow;
+    AddLocationCommand *m_addLocation;
     std::function<void()> m_exit;
     int m_pressedListKey = 0; // Enter or Delete gone down in the list and not yet let go
     bool m_closed = false;

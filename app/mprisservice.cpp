@@ -8,6 +8,7 @@
 #include "playlist/playlisteditor.h"
 #include "playlist/playlistsession.h"
 #include "playlist/songtitle.h"
+#include "playlist/streamurl.h"
 #include "ui/apptitle.h"
 
 #include <QDBusArgument>
@@ -119,9 +120,13 @@ QString refusedUri(const QString &uri)
     // Longer than any path: refused before it is parsed or shown.
     if (uri.size() > PATH_MAX * 3 + 16)
         return QStringLiteral("The URI is longer than a file name can be");
+    if (hasStreamScheme(uri)) {
+        const StreamUrl stream = streamUrl(uri);
+        return stream.error;
+    }
     const QUrl url(uri);
     if (!url.isLocalFile())
-        return QStringLiteral("Only file: URIs can be opened");
+        return QStringLiteral("Only file:, http: and https: URIs can be opened");
     const QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
     if (path.size() >= PATH_MAX)
         return QStringLiteral("The file name is longer than the system allows");
@@ -395,8 +400,11 @@ QVariantMap MprisService::metadata() const
     const QByteArray file = m_playback.currentFile();
     if (file.isEmpty())
         return map;
-    // The URL of the file's own bytes: a name that is not UTF-8 survives.
-    map.insert(QStringLiteral("xesam:url"), QString::fromLatin1("file://" + file.toPercentEncoding("/")));
+    // The URL of the file's own bytes: a name that is not UTF-8 survives. A
+    // station's is its own, without the user name and password.
+    const bool stream = isStreamUrl(file);
+    map.insert(QStringLiteral("xesam:url"), stream ? withoutUserInfo(QString::fromLatin1(file))
+                                                   : QString::fromLatin1("file://" + file.toPercentEncoding("/")));
     const QMap<QString, QString> tags = m_media.tags();
     map.insert(QStringLiteral("xesam:title"), tags.value(QStringLiteral("title"), displayText(songTitle(file))));
     if (tags.contains(QStringLiteral("artist")))
@@ -409,7 +417,7 @@ QVariantMap MprisService::metadata() const
         map.insert(QStringLiteral("xesam:trackNumber"), track);
     // The song's own picture, else one beside it; none rather than one that cannot be read.
     QString art = tags.value(QStringLiteral("artUrl"));
-    if (art.isEmpty() || !QFileInfo(QUrl(art).toLocalFile()).isReadable()) {
+    if (!stream && (art.isEmpty() || !QFileInfo(QUrl(art).toLocalFile()).isReadable())) {
         const QString beside = m_folderCovers.find(file);
         art = beside.isEmpty() ? QString() : QUrl::fromLocalFile(beside).toString();
     }
@@ -447,7 +455,8 @@ QStringList MprisRootAdaptor::supportedMimeTypes() const
 {
     return {QStringLiteral("audio/wav"),      QStringLiteral("audio/x-wav"),     QStringLiteral("audio/mpeg"),
             QStringLiteral("audio/x-mp3"),    QStringLiteral("audio/x-ms-wma"),  QStringLiteral("audio/basic"),
-            QStringLiteral("audio/x-voc"),    QStringLiteral("audio/midi"),      QStringLiteral("audio/x-mpegurl")};
+            QStringLiteral("audio/x-voc"),    QStringLiteral("audio/midi"),      QStringLiteral("audio/x-mpegurl"),
+            QStringLiteral("audio/x-scpls"),  QStringLiteral("application/xspf+xml")};
 }
 
 void MprisRootAdaptor::Raise()
@@ -594,6 +603,11 @@ void MprisPlayerAdaptor::SetPosition(const QDBusObjectPath &track, qlonglong pos
 
 void MprisPlayerAdaptor::OpenUri(const QString &uri)
 {
+    if (hasStreamScheme(uri)) {
+        if (const StreamUrl stream = streamUrl(uri); stream.ok())
+            m_service->handIn({stream.path});
+        return;
+    }
     const QUrl url(uri);
     if (!url.isLocalFile())
         return;

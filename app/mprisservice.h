@@ -106,7 +106,12 @@ public:
     bool hasTrackList() const { return false; }
     QString identity() const;
     QString desktopEntry() const { return QStringLiteral("musicplayer"); }
-    QStringList supportedUriSchemes() const { return {QStringLiteral("file")}; }
+    // icy and icyx are taken as http.
+    QStringList supportedUriSchemes() const
+    {
+        return {QStringLiteral("file"), QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("icy"),
+                QStringLiteral("icyx")};
+    }
     QStringList supportedMimeTypes() const;
 
 public slots:

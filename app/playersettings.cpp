@@ -178,7 +178,7 @@ void PlayerSettings::read()
     if (const std::optional<double> volume = number(value(VolumeKey, &from), from, VolumeKey))
         m_volume = int(std::lround(clamped(from, VolumeKey, *volume, 0, 100)));
     if (const QVariant resume = value(ResumeKey, &from); resume.isValid()) {
-        if (const std::optional<ResumeMode> known = resumeFromName(resume.toString()))
+        if (const std::optional<ResumeMode> known = resumeModeFromName(resume.toString()))
             m_resume = *known;
         else
             unreadable(from, ResumeKey, resume.toString());
@@ -227,15 +227,6 @@ QString PlayerSettings::resumeName(ResumeMode mode)
         break;
     }
     return QStringLiteral("off");
-}
-
-std::optional<PlayerSettings::ResumeMode> PlayerSettings::resumeFromName(const QString &name)
-{
-    const QString text = name.trimmed().toLower();
-    for (ResumeMode mode : {ResumeMode::Off, ResumeMode::Paused, ResumeMode::Playing})
-        if (text == resumeName(mode))
-            return mode;
-    return std::nullopt;
 }
 
 void PlayerSettings::setLoudness(const LoudnessSettings &settings)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "playback/loudness.h"
+#include "playback/resumepoint.h"
 
 #include <QLoggingCategory>
 #include <QSettings>
@@ -30,9 +31,6 @@ Q_DECLARE_LOGGING_CATEGORY(lcSettings)
 class PlayerSettings
 {
 public:
-    // How a start takes up where the last run was.
-    enum class ResumeMode { Off, Paused, Playing };
-
     // The user's file, as above.
     PlayerSettings();
     // A file of its own (tests).
@@ -43,6 +41,7 @@ public:
     int volume() const { return m_volume; }
     // Kept at once, and written to the file soon after (and at the end).
     void setVolume(int percent);
+    // Whether a start goes on where the last run was, and how.
     ResumeMode resume() const { return m_resume; }
     bool trayIcon() const { return m_trayIcon; }
     bool closeToTray() const { return m_closeToTray; }
@@ -65,7 +64,6 @@ public:
     static constexpr int MaxOutputLength = 512;
 
     static QString resumeName(ResumeMode mode);
-    static std::optional<ResumeMode> resumeFromName(const QString &name);
 
 private:
     PlayerSettings(const QString &file, const QStringList &defaults);

@@ -18,8 +18,8 @@ namespace {
 
 constexpr double PreampStepDb = 0.5;
 const LoudnessMode Modes[] = {LoudnessMode::Auto, LoudnessMode::Track, LoudnessMode::Album, LoudnessMode::Off};
-const PlayerSettings::ResumeMode ResumeModes[] = {PlayerSettings::ResumeMode::Off, PlayerSettings::ResumeMode::Paused,
-                                                  PlayerSettings::ResumeMode::Playing};
+const ResumeMode ResumeModes[] = {ResumeMode::Off, ResumeMode::Paused,
+                                                  ResumeMode::Playing};
 
 // A row of the form whose label names its field, for the keyboard and for a screen reader.
 void addRow(QFormLayout *form, const QString &text, QWidget *field)

@@ -316,7 +316,7 @@ def sort_by_file_name(s, shots):
         s.keys('shift+F10')
         wait_for(lambda: len(s.windows()) > shown)
         s.shot(shots, 'context-menu.png')
-        s.keys('Down', 'Down', 'Right')  # Jump to Song…, Sort by, into it
+        s.keys('Down', 'Down', 'Down', 'Right')  # Jump to Song…, Add Location…, Sort by, into it
         time.sleep(0.3)
         s.shot(shots, 'sort-by-menu.png')
         s.keys('Down', 'Down', 'Down', 'Down', 'Return')  # Title … File Name
@@ -333,7 +333,7 @@ def sort_by_title_reads_tags(s, shots):
     s.launch(['s%04d.wav' % i for i in range(6000, 0, -1)], seconds=0.05)
     try:
         s.click_row(0)
-        s.keys('shift+F10', 'Down', 'Down', 'Right', 'Return')  # Sort by Title
+        s.keys('shift+F10', 'Down', 'Down', 'Down', 'Right', 'Return')  # Sort by Title
         for n in range(3):
             s.shot(shots, 'sort-progress-%d.png' % n)
         names = wait_for(lambda: [os.path.basename(p) for p in s.lines().split(b'\r\n') if p][:3] == [
@@ -385,7 +385,8 @@ def playing_goes_on(s, shots):
         s.keys('ctrl+shift+Down')
         watch(1)
         check('the move moves', s.lines().split(b'\r\n')[2] == s.paths[1], s.lines())
-        s.keys('shift+F10', 'Down', 'Down', 'Right', 'Down', 'Down', 'Down', 'Down', 'Down', 'Return')  # Sort by Path
+        s.keys('shift+F10', 'Down', 'Down', 'Down', 'Right', 'Down', 'Down', 'Down', 'Down', 'Down',
+               'Return')  # Sort by Path
         watch(1)
         check('Sort by Path sorts', s.lines() == b''.join(p + b'\r\n' for p in sorted(s.paths)), s.lines())
         s.keys('alt+BackSpace')

@@ -19,9 +19,9 @@ constexpr int OutputRetryMs = 2000;
 // How long a song opened again to seek in it may take to be ready.
 constexpr GstClockTime ReopenWait = GST_SECOND;
 
-void seekTo(GstElement *playbin, qint64 ms)
+bool seekTo(GstElement *playbin, qint64 ms)
 {
-    gst_element_seek_simple(playbin, GST_FORMAT_TIME, GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT),
+    return gst_element_seek_simple(playbin, GST_FORMAT_TIME, GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT),
                             qMax<qint64>(0, ms) * GST_MSECOND);
 }
 
@@ -228,7 +228,8 @@ void GstEngine::play()
         return;
     if (m_state == State::Paused) {
         const qint64 at = position();
-        const bool answered = m_pipeline->setState(GST_STATE_PLAYING);
+        // Held for a seek: it plays once prerolled there (onPrerolled()).
+        const bool answered = m_heldForSeek || m_pipeline->setState(GST_STATE_PLAYING);
         {
             Locked locked = m_pipeline->lock();
             m_pipeline->timeline(locked).resume();
@@ -310,9 +311,52 @@ void GstEngine::openSong(std::shared_ptr<SongRecord> record)
     m_openingSampleSeen = false;
     m_playingSong = m_pipeline->songsAtSink() + 1; // the sink is flushed: the opening's sound comes next
     m_pipeline->handOpening(std::move(*record));
+    if (const qint64 at = std::exchange(m_startAt, 0); at > 0) {
+        // Held paused until prerolled, sought there, and played once
+        // prerolled again (onPrerolled()): nothing before it is heard.
+        m_seekWhenPrerolled = at;
+        m_heldAt = at;
+        m_heldForSeek = true;
+        if (!m_pipeline->setState(GST_STATE_PAUSED)) {
+            releaseHold();
+            goOnSilently(at);
+        }
+        return;
+    }
     // A refusal here is told on the bus, with its reason, and reported from there.
     if (!m_pipeline->setState(m_state == State::Paused ? GST_STATE_PAUSED : GST_STATE_PLAYING))
         goOnSilently(0);
+}
+
+void GstEngine::onPrerolled()
+{
+    if (!m_heldForSeek)
+        return;
+    if (const qint64 at = std::exchange(m_seekWhenPrerolled, 0); at > 0) {
+        // Shared: a call that outlives its bound still runs, later.
+        auto sought = std::make_shared<bool>(false);
+        if (!m_pipeline->call([at, sought](GstElement *playbin) { *sought = seekTo(playbin, at); })) {
+            releaseHold();
+            goOnSilently(at);
+            return;
+        }
+        if (*sought)
+            return; // prerolled again there: the next call
+        qCWarning(lcEngine).noquote() << QString::fromLocal8Bit(m_file) << "cannot be sought to" << at
+                                      << "ms; it begins at its start";
+    }
+    // Prerolled where it begins: played now, unless paused meanwhile (a
+    // play since has played it already).
+    releaseHold();
+    if (m_state == State::Playing && !m_pipeline->setState(GST_STATE_PLAYING))
+        goOnSilently(position());
+}
+
+void GstEngine::releaseHold()
+{
+    m_heldForSeek = false;
+    m_seekWhenPrerolled = 0;
+    m_heldAt = 0;
 }
 
 void GstEngine::pause()
@@ -344,6 +388,8 @@ void GstEngine::halt(bool releaseOutput)
     // once the player has stayed stopped a while. After an error, down to
     // nothing: a decoder's thread may still be failing, and only that joins
     // it before the next song.
+    m_startAt = 0;
+    releaseHold();
     resetPipeline(releaseOutput);
     {
         Locked locked = m_pipeline->lock();
@@ -552,6 +598,11 @@ qint64 GstEngine::queriedPosition() const
 
 qint64 GstEngine::position() const
 {
+    // A start held for its seek is where it is going.
+    if (m_startAt > 0)
+        return m_startAt;
+    if (m_heldForSeek)
+        return m_heldAt;
     {
         Locked locked = m_pipeline->lock();
         const SongTimeline &timeline = m_pipeline->timeline(locked);
@@ -566,8 +617,20 @@ qint64 GstEngine::position() const
 
 void GstEngine::seek(qint64 ms)
 {
-    if (m_state == State::Stopped || !m_pipeline->hasSong())
+    if (m_state == State::Stopped)
         return;
+    if (!m_pipeline->hasSong()) {
+        // Played but not opened yet (a start that resumes): it opens there.
+        m_startAt = ms;
+        return;
+    }
+    if (m_heldForSeek) {
+        // Opened, and held for the seek asked before: this one instead,
+        // once what is under way has prerolled.
+        m_heldAt = ms;
+        m_seekWhenPrerolled = qMax<qint64>(ms, 1);
+        return;
+    }
     bool readAhead = false;
     {
         Locked locked = m_pipeline->lock();

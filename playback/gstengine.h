@@ -91,6 +91,9 @@ private:
     // False when the pipeline was stuck and is abandoned.
     bool resetPipeline(bool releaseOutput);
     void reopenAt(qint64 ms);
+    // The pipeline is prerolled (its bus said so): a start held for its seek goes on.
+    void onPrerolled();
+    void releaseHold();
     void fail(const QString &message);
     void resetOpening();
     void checkHeard(qint64 position);
@@ -158,6 +161,10 @@ private:
     bool m_outputLost = false;
     bool m_toldSilent = false;        // noSoundOutput() sent for this opening
     mutable qint64 m_lastPosition = 0; // this opening's, where the pipeline last told it
+    qint64 m_startAt = 0; // a seek asked before the song was opened: where it opens
+    qint64 m_seekWhenPrerolled = 0; // ... sought once the opening is prerolled
+    bool m_heldForSeek = false;     // ... and held paused until prerolled there
+    qint64 m_heldAt = 0;            // ... which is where it is meanwhile
     std::function<GstElement *()> m_desktopSink;
     QByteArray m_outputDevice;
     bool m_pipelineOutdated = false; // a gain stage is wanted that the pipeline was made without

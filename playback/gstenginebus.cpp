@@ -29,8 +29,11 @@ int GstEngine::onBusMessage(GstBus *, GstMessage *message, void *self)
     case GST_MESSAGE_ELEMENT: engine->onElementMessage(message); break;
     case GST_MESSAGE_DURATION_CHANGED:
     case GST_MESSAGE_ASYNC_DONE:
-        if (engine->m_state != State::Stopped)
+        if (engine->m_state != State::Stopped) {
             engine->learnLengths();
+            if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ASYNC_DONE)
+                engine->onPrerolled();
+        }
         break;
     case GST_MESSAGE_APPLICATION: engine->onApplicationMessage(message); break;
     default: break;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "playback/m3u.h"
 
+#include "playlist/streamurl.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QUrl>
@@ -47,7 +49,9 @@ bool read(const QByteArray &path, std::vector<QByteArray> &chain, M3uEntries &ou
         }
     }
     struct stat st;
-    if (::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > MaxListBytes) {
+    // A list on the network is never fetched, nor looked for on the disk.
+    if (isStreamUrl(path) || ::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode)
+        || st.st_size > MaxListBytes) {
         out.error = QCoreApplication::translate("M3u", "The playlist %1 cannot be read.").arg(shown(path));
         return false;
     }
@@ -67,6 +71,12 @@ bool read(const QByteArray &path, std::vector<QByteArray> &chain, M3uEntries &ou
         line = line.trimmed();
         if (line.isEmpty() || line.startsWith('#'))
             continue;
+        if (hasStreamScheme(line)) {
+            // A station: played as a stream entry, never read as a list.
+            if (const StreamUrl stream = streamUrl(line); stream.ok())
+                out.songs.push_back(stream.path);
+            continue;
+        }
         QByteArray entry = line;
         if (line.startsWith("file://")) {
             entry = QByteArray::fromPercentEncoding(QUrl::fromEncoded(line).path(QUrl::FullyEncoded).toLatin1());

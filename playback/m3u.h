@@ -17,7 +17,9 @@ struct M3uEntries
 
 // The songs an m3u lists: lines starting with '#' are skipped (#EXTM3U,
 // #EXTINF), a relative path is taken from the list's folder, a file:// URI
-// is decoded to its bytes, and a listed m3u is read in its place. A list
+// is decoded to its bytes, a station's URL (http, https, icy, icyx) is a
+// stream entry (streamUrl(); one that is no good URL is skipped), and a
+// listed m3u on the disk is read in its place. A list
 // that lists itself, or forms a loop with another, or lists no song at all,
 // is refused.
 M3uEntries readM3u(const QByteArray &path);

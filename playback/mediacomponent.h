@@ -27,6 +27,8 @@
 // - error() is raised instead when the named file cannot be played; it comes
 //   later, from the event loop, never from inside play().
 // - currentPosition() is in milliseconds; 0 when nothing is loaded.
+// - seek() right after play() (or play() and pause()) is kept until the
+//   song is open: it begins there. seeked() is raised with each seek asked.
 // - setUpcoming() names the songs that would follow the playing one, in
 //   order, as far as they are known (songsequence.h). The component may go
 //   on to the first with no gap instead of raising endOfStream(): then
@@ -75,6 +77,7 @@ signals:
     void error(const QString &message);
     void stateChanged(Playback::State state);
     void durationChanged(qint64 ms);
+    void seeked(qint64 ms);
     void volumeChanged(int percent);
     void tagsChanged();
     void statusChanged();

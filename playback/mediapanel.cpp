@@ -4,6 +4,7 @@
 #include "playback/panelclock.h"
 #include "ui/twips.h"
 #include "playlist/songtitle.h"
+#include "playlist/streamurl.h"
 
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -163,6 +164,7 @@ void MediaPanel::connectMedia()
 {
     connect(&m_media, &MediaComponent::stateChanged, this, &MediaPanel::onStateChanged);
     connect(&m_media, &MediaComponent::durationChanged, this, &MediaPanel::refreshTime);
+    connect(&m_media, &MediaComponent::seeked, this, &MediaPanel::refreshTime);
     connect(&m_media, &MediaComponent::volumeChanged, m_volume, &QSlider::setValue);
     connect(&m_media, &MediaComponent::statusChanged, this, &MediaPanel::showStatus);
 }
@@ -174,7 +176,8 @@ void MediaPanel::showStatus()
     if (now.begun != before.begun) {
         if (now.inList())
             showListEntry(now);
-        m_status->setToolTip(displayText(now.song));
+        m_status->setToolTip(isStreamUrl(now.song) ? withoutUserInfo(QString::fromLatin1(now.song))
+                                                   : displayText(now.song));
         if (!now.inList())
             refreshTime();
     }
@@ -301,6 +304,11 @@ QString MediaPanel::message() const
 QString MediaPanel::status() const
 {
     return m_stateText;
+}
+
+void MediaPanel::showNote(const QString &text)
+{
+    showNotice(text, false);
 }
 
 void MediaPanel::showNotice(const QString &text, bool failure)

@@ -27,8 +27,8 @@ public:
     // empty when none is.
     QString message() const;
     QString status() const;
-    // Says text in the notice line, as the panel says no sound output.
-    void tell(const QString &text) { showNotice(text, false); }
+    // A notice of the player's own (not of the component), shown as the others are.
+    void showNote(const QString &text);
     // Shown in place of the state while it lasts (a sort reading tags);
     // empty: the state again.
     void showActivity(const QString &text);

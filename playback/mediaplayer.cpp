@@ -96,6 +96,7 @@ qint64 MediaPlayer::duration() const
 void MediaPlayer::seek(qint64 ms)
 {
     m_engine.seek(ms);
+    emit seeked(ms);
 }
 
 int MediaPlayer::volume() const

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "playlist/missingfilecheck.h"
 
+#include "playlist/streamurl.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QHash>
@@ -115,7 +117,8 @@ void MissingFileCheck::check(const std::vector<QByteArray> &paths)
                 if (state->abandoned)
                     return;
                 const size_t i = entries[n];
-                const bool gone = state->probe(state->paths[i]);
+                // A station is no file: it is never missing.
+                const bool gone = !isStreamUrl(state->paths[i]) && state->probe(state->paths[i]);
                 std::lock_guard locked(state->lock);
                 state->missing[i] = gone;
                 ++state->answered;

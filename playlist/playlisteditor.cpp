@@ -2,12 +2,14 @@
 #include "playlist/playlisteditor.h"
 
 #include "playlist/folderscan.h"
+#include "playlist/foreignlist.h"
 #include "playlist/opendialog.h"
 #include "playlist/pathtable.h"
 #include "playlist/playliststore.h"
 #include "playlist/playlistsession.h"
 #include "playlist/rawpath.h"
 #include "playlist/songtitle.h"
+#include "playlist/streamurl.h"
 
 #include <QFile>
 #include <QStringList>
@@ -61,6 +63,19 @@ void PlaylistEditor::open()
         emit songOpened(chosen);
 }
 
+StreamUrl PlaylistEditor::openLocation(const QString &text)
+{
+    const StreamUrl stream = streamUrl(text);
+    if (!stream.ok())
+        return stream;
+    // As Open adds a song: added first, then played.
+    const StoreResult added = m_session.store().append(stream.path);
+    reloadAndReport(true, added.ok() ? QString() : tr("The station was not added to the playlist. %1").arg(added.error()));
+    if (added.ok())
+        emit songOpened(stream.path);
+    return stream;
+}
+
 void PlaylistEditor::deleteSelected()
 {
     const int selected = m_session.selectedRow();
@@ -99,30 +114,82 @@ struct PlaylistEditor::Adding
     std::vector<int> before; // entries added ahead of each path that added any
     QStringList problems;
     int added = 0;
-    std::vector<size_t> batch; // the paths waiting, by their place
+    // The lines waiting, each with the place of the path it came from (a
+    // .pls or .xspf gives many).
+    std::vector<std::pair<size_t, QByteArray>> batch;
 
-    void flush(PlaylistStore &store, const std::vector<QByteArray> &paths)
+    void flush(PlaylistStore &store)
     {
         if (batch.empty())
             return;
         std::vector<QByteArray> lines;
         lines.reserve(batch.size());
-        for (size_t i : batch)
-            lines.push_back(paths[i]);
+        for (const auto &waiting : batch)
+            lines.push_back(waiting.second);
         const StoreResult appended = store.append(lines);
-        for (size_t i : batch) {
-            if (appended.ok())
-                before[i] = added++;
-            else
+        for (const auto &[i, line] : batch) {
+            if (!appended.ok()) {
                 problems << tr("The song was not added to the playlist. %1").arg(appended.error());
+                continue;
+            }
+            if (before[i] < 0)
+                before[i] = added;
+            ++added;
         }
         batch.clear();
     }
 };
 
+void PlaylistEditor::addStream(size_t i, const QByteArray &text, Adding &adding)
+{
+    const StreamUrl stream = streamUrl(text);
+    if (!stream.ok()) {
+        adding.problems << stream.error;
+        return;
+    }
+    adding.batch.emplace_back(i, stream.path);
+}
+
+void PlaylistEditor::addForeignList(size_t i, const QByteArray &path, Adding &adding)
+{
+    const ForeignList list = readForeignList(path);
+    if (!list.error.isEmpty()) {
+        adding.problems << list.error;
+        return;
+    }
+    for (const QByteArray &entry : list.entries) {
+        if (hasStreamScheme(entry)) {
+            addStream(i, entry, adding);
+            continue;
+        }
+        // A list's own songs only: no folder, no list in the list, nothing
+        // that would hang as a song.
+        struct stat st;
+        if (::stat(entry.constData(), &st) != 0)
+            adding.problems << tr("%1 was not found, so it was not added.").arg(shownPath(entry));
+        else if (!S_ISREG(st.st_mode) || isForeignList(entry))
+            adding.problems << tr("%1 is not a song file, so it was not added.").arg(shownPath(entry));
+        else if (PlaylistStore::hasLineBreak(entry))
+            adding.problems
+                << tr("The song was not added to the playlist. %1").arg(PlaylistStore::lineBreakRefusal().error());
+        else
+            adding.batch.emplace_back(i, entry);
+    }
+    for (const QString &entry : list.refused)
+        adding.problems << tr("%1 in %2 is neither a song file nor a station, so it was not added.")
+                               .arg(entry, shownPath(path));
+    if (list.cut)
+        adding.problems << tr("%1 lists more than the playlist can hold; the rest was not added.")
+                               .arg(shownPath(path));
+}
+
 void PlaylistEditor::addPath(size_t i, const std::vector<QByteArray> &paths, Adding &adding)
 {
     const QByteArray &path = paths[i];
+    if (hasStreamScheme(path)) {
+        addStream(i, path, adding);
+        return;
+    }
     struct stat st;
     if (path.size() >= PATH_MAX || ::stat(path.constData(), &st) != 0) {
         adding.problems << (path.size() >= PATH_MAX || errno == ENAMETOOLONG
@@ -131,7 +198,7 @@ void PlaylistEditor::addPath(size_t i, const std::vector<QByteArray> &paths, Add
         return;
     }
     if (S_ISDIR(st.st_mode)) {
-        adding.flush(m_session.store(), paths);
+        adding.flush(m_session.store());
         const int addedAhead = adding.added;
         const FolderScan scan = addFolderSongs(m_session.store(), path);
         adding.added += scan.added;
@@ -154,7 +221,11 @@ void PlaylistEditor::addPath(size_t i, const std::vector<QByteArray> &paths, Add
         adding.problems << tr("The song was not added to the playlist. %1").arg(PlaylistStore::lineBreakRefusal().error());
         return;
     }
-    adding.batch.push_back(i);
+    if (isForeignList(path)) {
+        addForeignList(i, path, adding);
+        return;
+    }
+    adding.batch.emplace_back(i, path);
 }
 
 std::vector<int> PlaylistEditor::addPathsAt(const std::vector<QByteArray> &paths)
@@ -163,7 +234,7 @@ std::vector<int> PlaylistEditor::addPathsAt(const std::vector<QByteArray> &paths
     Adding adding(paths.size());
     for (size_t i = 0; i < paths.size(); ++i)
         addPath(i, paths, adding);
-    adding.flush(m_session.store(), paths);
+    adding.flush(m_session.store());
     // However many failed, the message stays readable.
     QStringList problems = adding.problems;
     const qsizetype untold = problems.size() - MaxProblemsTold;

@@ -12,6 +12,7 @@
 class OpenDialog;
 class PlaylistSession;
 struct StoreResult;
+struct StreamUrl;
 
 // The commands that change the playlist: Open, Delete, Clear List and adding
 // a folder. Each changes songs.ini first, then has the session reload the
@@ -32,14 +33,20 @@ public:
 
     // Asks for a song, adds it as the last entry and raises songOpened().
     void open();
+    // Adds the station at the URL text as the last entry and raises
+    // songOpened(), as open() does for a song; a text that is no station's
+    // URL adds nothing and is returned refused, for the caller to tell.
+    StreamUrl openLocation(const QString &text);
     // Removes the selected entry and selects the one after it.
     void deleteSelected();
     void clearPlaylist();
     // Adds the song files directly in folder.
     void addFolder(const QByteArray &folder);
-    // Files and folders from outside (the command line, a drop, the session
-    // bus): each file as Open adds it, each folder's songs as the folder
-    // window's Ok adds them, in order, at the end of the list; what cannot be
+    // Files, folders and stream URLs from outside (the command line, a drop,
+    // the session bus): each file as Open adds it, each folder's songs as the
+    // folder window's Ok adds them, each URL as openLocation() does, the
+    // entries of a .pls or .xspf in its place, in order, at the end of the
+    // list; what cannot be
     // added (missing, no plain file, a name too long or refused by the
     // playlist file) is told in one message. Returns the row of the first
     // entry added, or -1 when none was; plays nothing.
@@ -64,6 +71,8 @@ private:
     struct Adding;
     // One path of addPathsAt(), the i-th: a file waits in the batch, a folder goes in at once.
     void addPath(size_t i, const std::vector<QByteArray> &paths, Adding &adding);
+    void addStream(size_t i, const QByteArray &text, Adding &adding);
+    void addForeignList(size_t i, const QByteArray &path, Adding &adding);
     // Reloads the list; tells what failed unless the reload told of it.
     void reloadAndReport(bool clearFirst, const QString &failure);
     void stepThroughHistory(bool back);

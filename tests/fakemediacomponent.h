@@ -53,6 +53,7 @@ public:
     {
         calls << QStringLiteral("seek(%1)").arg(ms);
         position = ms;
+        emit seeked(ms);
     }
     int volume() const override { return m_volume; }
     void setVolume(int percent) override

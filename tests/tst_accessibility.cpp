@@ -6,6 +6,7 @@
 #include "playback/mediaplayer.h"
 #include "playback/mediapanel.h"
 #include "playlist/folderlist.h"
+#include "playlist/addlocationcommand.h"
 #include "playlist/folderwindow.h"
 #include "testsupport.h"
 #include "ui/clickablelabel.h"
@@ -15,6 +16,7 @@
 #include <QAccessible>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -102,6 +104,17 @@ void TestAccessibility::everyControlOfEveryWindowIsNamed()
     QVERIFY(window.folderWindow());
     QVERIFY2(unnamedControls(window.folderWindow()).isEmpty(),
              qPrintable(unnamedControls(window.folderWindow()).join(QLatin1String(", "))));
+
+    window.addLocation()->open();
+    LocationWindow *location = window.addLocation()->locationWindow();
+    QVERIFY2(unnamedControls(location).isEmpty(), qPrintable(unnamedControls(location).join(QLatin1String(", "))));
+    QCOMPARE(QAccessible::queryAccessibleInterface(location->field())->text(QAccessible::Name),
+             QStringLiteral("Station address"));
+    location->showRefusal(QStringLiteral("ftp://a.example/ cannot be added"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(location->findChild<QLabel *>(QStringLiteral("locationRefusal")))
+                 ->text(QAccessible::Name),
+             QStringLiteral("ftp://a.example/ cannot be added"));
+    location->reject();
 
     AboutOpener about(std::make_unique<FakeRegistry>());
     about.open();

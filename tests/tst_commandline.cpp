@@ -36,6 +36,12 @@ void TestCommandLine::parse_data()
         << ByteList{"musicplayer", "a.mp3", "/m/b.wav", "sub/c.mp3"} << false << 0
         << ByteList{"/here/a.mp3", "/m/b.wav", "/here/sub/c.mp3"};
     QTest::newRow("a folder") << ByteList{"musicplayer", "/music/album"} << false << 0 << ByteList{"/music/album"};
+    QTest::newRow("stations, as given") << ByteList{"musicplayer", "http://radio.example/live", "ICY://b.example/",
+                                                    "https://me:pw@c.example/x", "http/a.mp3", "icy:a.mp3"}
+                                        << false << 0
+                                        << ByteList{"http://radio.example/live", "ICY://b.example/",
+                                                    "https://me:pw@c.example/x", "/here/http/a.mp3",
+                                                    "/here/icy:a.mp3"};
     QTest::newRow("bytes that are not UTF-8") << ByteList{"musicplayer", "/m/caf\xe9.mp3"} << false << 0
                                               << ByteList{"/m/caf\xe9.mp3"};
     QTest::newRow("a name with a line break") << ByteList{"musicplayer", "/m/two\nlines.mp3"} << false << 0

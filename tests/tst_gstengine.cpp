@@ -43,6 +43,8 @@ private slots:
     void faceButtonsPauseResumeAndStop();
     void aPauseBeforeTheOpeningPlaysTheNamedSong_data();
     void aPauseBeforeTheOpeningPlaysTheNamedSong();
+    void aSeekBeforeTheOpeningIsWhereItBegins_data();
+    void aSeekBeforeTheOpeningIsWhereItBegins();
 
 private:
     QString wav(const QString &name, double seconds);
@@ -436,6 +438,53 @@ void TestGstEngine::aPauseBeforeTheOpeningPlaysTheNamedSong()
     QCOMPARE(engine.file(), QFile::encodeName(named));
     // What was heard after the naming is the named song, whole, and nothing else.
     QCOMPARE(engine.captured().size() / 2 - heardBefore, qsizetype(Rate / 2));
+}
+
+void TestGstEngine::aSeekBeforeTheOpeningIsWhereItBegins_data()
+{
+    QTest::addColumn<bool>("paused");
+    QTest::addColumn<bool>("againOnceOpened"); // a second seek once it is open, before it begins
+    QTest::newRow("played") << false << false;
+    QTest::newRow("paused") << true << false;
+    QTest::newRow("paused, sought again") << true << true;
+}
+
+void TestGstEngine::aSeekBeforeTheOpeningIsWhereItBegins()
+{
+    // A start that goes on where the last run was: nothing of the song
+    // before its place is heard, held paused or playing.
+    QFETCH(bool, paused);
+    QFETCH(bool, againOnceOpened);
+    constexpr int Rate = 8000;
+    constexpr int First = 100;
+    const QString song = m_dir.filePath(QStringLiteral("counting.wav"));
+    QVERIFY(writeCountingWav(song, 3 * Rate, Rate, First));
+    GstEngine engine(GstEngine::Output::Capture);
+    QSignalSpy ends(&engine, &GstEngine::endOfStream);
+    engine.setFile(QFile::encodeName(song));
+    engine.play();
+    if (paused)
+        engine.pause();
+    engine.seek(1000);
+    // Where it is going, from the moment it is asked.
+    QCOMPARE(engine.position(), qint64(1000));
+    qint64 at = 1000;
+    if (againOnceOpened) {
+        QSignalSpy lengths(&engine, &GstEngine::durationChanged);
+        QVERIFY(lengths.wait(10000)); // it is open
+        engine.seek(at = 1500);
+    }
+    if (paused) {
+        QTRY_VERIFY_WITH_TIMEOUT(engine.position() == at, 10000);
+        QCOMPARE(engine.state(), GstEngine::State::Paused);
+        engine.play();
+    }
+    QVERIFY(ends.wait(10000));
+    const QByteArray captured = engine.captured();
+    QVERIFY(captured.size() >= 2);
+    const auto *samples = reinterpret_cast<const qint16 *>(captured.constData());
+    QCOMPARE(int(samples[0]), First + int(at * Rate / 1000));
+    QCOMPARE(captured.size() / 2, qsizetype(3 * Rate - at * Rate / 1000));
 }
 
 QTEST_MAIN(TestGstEngine)

@@ -66,6 +66,10 @@ void TestM3u::readsSongs_data()
     QTest::newRow("a byte-order mark") << QByteArray("\xEF\xBB\xBF/m/a.mp3\n") << ByteList{"/m/a.mp3"};
     QTest::newRow("a list in the list") << QByteArray("/m/a.mp3\ninner.m3u\n/m/c.mp3\n")
                                         << ByteList{"/m/a.mp3", "/m/b.mp3", "/m/c.mp3"};
+    QTest::newRow("stations, one that names none skipped")
+        << QByteArray("#EXTM3U\n#EXTINF:-1,Radio\nhttp://radio.example:8000/live\r\nicy://b.example/x\n"
+                      "http:///nohost\nHTTPS://c.example/list.m3u?x=1\nhttps://c.example/a.mp3\n/m/a.mp3\n")
+        << ByteList{"http://radio.example:8000/live", "http://b.example/x", "https://c.example/a.mp3", "/m/a.mp3"};
 }
 
 void TestM3u::readsSongs()
@@ -92,6 +96,9 @@ void TestM3u::refusesLoopsAndEmptyLists_data()
     QTest::newRow("empty") << QStringLiteral("empty.m3u") << QStringLiteral("lists no songs");
     QTest::newRow("comments only") << QStringLiteral("comments.m3u8") << QStringLiteral("lists no songs");
     QTest::newRow("missing") << QStringLiteral("gone.m3u") << QStringLiteral("cannot be read");
+    // Never fetched, nor looked for on the disk under that name.
+    QTest::newRow("on the network") << QStringLiteral("http://radio.example/live.m3u")
+                                    << QStringLiteral("cannot be read");
 }
 
 void TestM3u::refusesLoopsAndEmptyLists()
@@ -103,7 +110,8 @@ void TestM3u::refusesLoopsAndEmptyLists()
     write(QStringLiteral("pong.m3u"), "/m/b.mp3\nping.m3u\n");
     write(QStringLiteral("empty.m3u"), "");
     write(QStringLiteral("comments.m3u8"), "#EXTM3U\n#EXTINF:1,x\n");
-    const M3uEntries read = readM3u(QFile::encodeName(m_dir->filePath(list)));
+    const M3uEntries read =
+        readM3u(list.startsWith(QLatin1String("http")) ? list.toUtf8() : QFile::encodeName(m_dir->filePath(list)));
     QVERIFY2(read.error.contains(why), qPrintable(read.error));
     QVERIFY(read.songs.empty());
 }

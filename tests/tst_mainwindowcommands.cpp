@@ -382,10 +382,11 @@ void TestMainWindowCommands::dropsAddWhatOpenWould()
         }
         return accepted;
     };
-    // Refused: not local, not there, or mixed with such.
-    QVERIFY(!offer({QUrl(QStringLiteral("https://example.org/song.mp3"))}, true));
+    // Refused: neither local nor a station, not there, a station with no host, or mixed with such.
+    QVERIFY(!offer({QUrl(QStringLiteral("ftp://example.org/song.mp3"))}, true));
     QVERIFY(!offer({QUrl::fromLocalFile(m_fixture.folder() + QStringLiteral("/gone.mp3"))}, true));
-    QVERIFY(!offer({QUrl::fromLocalFile(x), QUrl(QStringLiteral("https://example.org/b.mp3"))}, true));
+    QVERIFY(!offer({QUrl(QStringLiteral("http:///live"))}, true));
+    QVERIFY(!offer({QUrl::fromLocalFile(x), QUrl(QStringLiteral("ftp://example.org/b.mp3"))}, true));
     QCOMPARE(readBytes(m_fixture.playlistPath()), songsIni);
     // Taken, in the dropped order.
     QVERIFY(offer({QUrl::fromLocalFile(y), QUrl::fromLocalFile(x)}, true));

@@ -63,6 +63,9 @@ void TestMediaPanel::aSongBegunIsNamedInTheToolTip()
     m_media->setStatus(begun("/m/b.mp3"));
     QCOMPARE(toolTip(), QStringLiteral("/m/b.mp3"));
     QVERIFY(m_panel->message().isEmpty());
+    // A station by its URL, without the user name and password in it.
+    m_media->setStatus(begun("http://me:secret@radio.example:8000/live"));
+    QCOMPARE(toolTip(), QStringLiteral("http://radio.example:8000/live"));
 }
 
 void TestMediaPanel::aListEntryIsOnShowUnlessAFailureIs()

@@ -53,6 +53,7 @@ private slots:
     void seekAndSetPosition();
     void volume();
     void openUri();
+    void openUriOfAStation();
     void playerctlSeesThePlayer();
     void wrongValuesAreRefused_data();
     void wrongValuesAreRefused();
@@ -164,9 +165,11 @@ void TestMpris::rootInterface()
     QCOMPARE(property(Root, QStringLiteral("CanQuit")).toBool(), true);
     QCOMPARE(property(Root, QStringLiteral("CanRaise")).toBool(), true);
     QCOMPARE(property(Root, QStringLiteral("HasTrackList")).toBool(), false);
-    QCOMPARE(property(Root, QStringLiteral("SupportedUriSchemes")).toStringList(), QStringList{"file"});
+    QCOMPARE(property(Root, QStringLiteral("SupportedUriSchemes")).toStringList(),
+             (QStringList{"file", "http", "https", "icy", "icyx"}));
     const QStringList mime = property(Root, QStringLiteral("SupportedMimeTypes")).toStringList();
     QVERIFY(mime.contains(QStringLiteral("audio/mpeg")) && mime.contains(QStringLiteral("audio/x-wav")));
+    QVERIFY(mime.contains(QStringLiteral("audio/x-scpls")) && mime.contains(QStringLiteral("application/xspf+xml")));
 }
 
 void TestMpris::raiseAndQuit()
@@ -400,7 +403,7 @@ void TestMpris::openUri()
     QTRY_COMPARE(m_fixture.listLines().last(), QStringLiteral("6:   new song.mp3"));
     QCOMPARE(m_fixture.window()->playback()->currentFile(), QFile::encodeName(song));
     QCOMPARE(m_fixture.window()->session()->selectedRow(), 5); // what follows counts from it
-    const QDBusMessage refused = call(Player, QStringLiteral("OpenUri"), {QStringLiteral("https://example.org/a.mp3")});
+    const QDBusMessage refused = call(Player, QStringLiteral("OpenUri"), {QStringLiteral("ftp://example.org/a.mp3")});
     QCOMPARE(refused.errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
     QTest::qWait(20);
     QCOMPARE(m_fixture.window()->session()->entryCount(), 6);
@@ -409,6 +412,31 @@ void TestMpris::openUri()
     child<QAction>(m_fixture.window(), "clearListAction")->trigger();
     QTRY_VERIFY(changedNames().contains(QStringLiteral("CanGoNext")));
     QCOMPARE(property(Player, QStringLiteral("CanGoNext")).toBool(), false);
+}
+
+void TestMpris::openUriOfAStation()
+{
+    // Added to songs.ini as the station's URL, and started as a file would be.
+    call(Player, QStringLiteral("OpenUri"), {QStringLiteral("icy://me:secret@radio.example:8000/live")});
+    QTRY_COMPARE(m_fixture.listLines().last(), QStringLiteral("6:   radio.example/live"));
+    QVERIFY(readBytes(m_fixture.playlistPath()).endsWith("\r\nhttp://me:secret@radio.example:8000/live\r\n"));
+    QCOMPARE(m_fixture.window()->playback()->currentFile(), QByteArray("http://me:secret@radio.example:8000/live"));
+    QCOMPARE(m_fixture.window()->session()->selectedRow(), 5);
+    // What plays is told without the user name and password.
+    const QVariantMap meta = qdbus_cast<QVariantMap>(property(Player, QStringLiteral("Metadata")));
+    QCOMPARE(meta.value(QStringLiteral("xesam:url")).toString(), QStringLiteral("http://radio.example:8000/live"));
+    QCOMPARE(meta.value(QStringLiteral("xesam:title")).toString(), QStringLiteral("radio.example/live"));
+    call(Player, QStringLiteral("OpenUri"), {QStringLiteral("https://radio.example/b")});
+    QTRY_COMPARE(m_fixture.window()->session()->entryCount(), 7);
+    QVERIFY(readBytes(m_fixture.playlistPath()).endsWith("\r\nhttps://radio.example/b\r\n"));
+    // A .pls on the disk gives its stations; one on the network is never fetched.
+    const QString pls = m_fixture.folder() + QStringLiteral("/stations.pls");
+    QVERIFY(writeBytes(pls, "[playlist]\nFile1=http://c.example/one\nFile2=http://c.example/two\n"));
+    call(Player, QStringLiteral("OpenUri"), {QUrl::fromLocalFile(pls).toString()});
+    QTRY_COMPARE(m_fixture.window()->session()->entryCount(), 9);
+    QVERIFY(readBytes(m_fixture.playlistPath()).endsWith("\r\nhttp://c.example/one\r\nhttp://c.example/two\r\n"));
+    const QDBusMessage refused = call(Player, QStringLiteral("OpenUri"), {QStringLiteral("http://c.example/a.pls")});
+    QCOMPARE(refused.errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
 }
 
 void TestMpris::playerctlSeesThePlayer()
@@ -468,7 +496,9 @@ void TestMpris::urisThatCannotBeSongsAreRefused_data()
     QTest::newRow("a name longer than a path") << QStringLiteral("file:///") + QString(5000, QLatin1Char('a'));
     QTest::newRow("a device") << QStringLiteral("file:///dev/zero");
     QTest::newRow("a pipe") << QStringLiteral("pipe");
-    QTest::newRow("no file") << QStringLiteral("https://example.org/a.mp3");
+    QTest::newRow("neither a file nor a station") << QStringLiteral("ftp://example.org/a.mp3");
+    QTest::newRow("a station with no host") << QStringLiteral("http:///live");
+    QTest::newRow("a blank in a station's URL") << QStringLiteral("http://radio.example/a b");
 }
 
 void TestMpris::urisThatCannotBeSongsAreRefused()

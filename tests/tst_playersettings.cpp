@@ -13,6 +13,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+Q_DECLARE_METATYPE(ResumeMode)
+
 // The settings file as a user or a packager writes it, and as the player
 // leaves it.
 class TestPlayerSettings : public QObject
@@ -32,6 +34,8 @@ private slots:
     void eachSettingIsWrittenAtOnce_data();
     void eachSettingIsWrittenAtOnce();
     void aWriteReplacesTheFileWhole();
+    void resumeMode_data();
+    void resumeMode();
 
 private:
     QTemporaryDir m_dir;
@@ -165,7 +169,7 @@ void TestPlayerSettings::whatIsNoFileIsLeftAlone()
         QCOMPARE(settings.volume(), 33);
         settings.flush();
         settings.setVolume(34);
-        settings.setResume(PlayerSettings::ResumeMode::Paused);
+        settings.setResume(ResumeMode::Paused);
         settings.setNotify(true);
         settings.setOutput(QStringLiteral("Second"));
     }
@@ -265,7 +269,7 @@ void TestPlayerSettings::eachSettingIsWrittenAtOnce_data()
     using Set = std::function<void(PlayerSettings &)>;
     QTest::addColumn<Set>("set");
     QTest::addColumn<QByteArray>("line");
-    QTest::newRow("resume") << Set([](PlayerSettings &s) { s.setResume(PlayerSettings::ResumeMode::Paused); })
+    QTest::newRow("resume") << Set([](PlayerSettings &s) { s.setResume(ResumeMode::Paused); })
                             << QByteArray("Resume=paused");
     QTest::newRow("tray") << Set([](PlayerSettings &s) { s.setTrayIcon(false); }) << QByteArray("TrayIcon=false");
     QTest::newRow("close to tray") << Set([](PlayerSettings &s) { s.setCloseToTray(true); })
@@ -325,12 +329,40 @@ void TestPlayerSettings::aWriteReplacesTheFileWhole()
     struct stat before;
     QCOMPARE(::stat(QFile::encodeName(file).constData(), &before), 0);
     PlayerSettings settings(file);
-    settings.setResume(PlayerSettings::ResumeMode::Playing);
+    settings.setResume(ResumeMode::Playing);
     struct stat after;
     QCOMPARE(::stat(QFile::encodeName(file).constData(), &after), 0);
     QVERIFY(after.st_ino != before.st_ino);
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{QStringLiteral("musicplayer.conf")});
+}
+
+void TestPlayerSettings::resumeMode_data()
+{
+    QTest::addColumn<QByteArray>("text"); // null: no file
+    QTest::addColumn<ResumeMode>("mode");
+    QTest::addColumn<bool>("logged");
+    QTest::newRow("no file") << QByteArray() << ResumeMode::Off << false;
+    QTest::newRow("off") << QByteArray("[Playback]\nResume=off\n") << ResumeMode::Off << false;
+    QTest::newRow("paused") << QByteArray("[Playback]\nResume=paused\n") << ResumeMode::Paused << false;
+    QTest::newRow("playing, any case") << QByteArray("[Playback]\nResume = Playing \n") << ResumeMode::Playing
+                                       << false;
+    QTest::newRow("unknown: off") << QByteArray("[Playback]\nResume=always\n") << ResumeMode::Off << true;
+}
+
+void TestPlayerSettings::resumeMode()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(ResumeMode, mode);
+    QFETCH(bool, logged);
+    const QString file = m_dir.filePath(QStringLiteral("resume-") + QString::fromLatin1(QTest::currentDataTag())
+                                        + QStringLiteral(".conf"));
+    if (!text.isNull())
+        QVERIFY(writeBytes(file, text));
+    if (logged)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Playback/Resume = always cannot be read")));
+    const PlayerSettings settings(file);
+    QCOMPARE(settings.resume(), mode);
 }
 
 QTEST_GUILESS_MAIN(TestPlayerSettings)

@@ -81,7 +81,7 @@ JumpToSongWindow *TestPlaylistActions::openJump()
 void TestPlaylistActions::menuHoldsItsItems()
 {
     make(Songs);
-    QCOMPARE(texts(menu()), (QStringList{"Jump to Song…", "Sort by", "Reverse Order", "Shuffle List",
+    QCOMPARE(texts(menu()), (QStringList{"Jump to Song…", "Add &Location…", "Sort by", "Reverse Order", "Shuffle List",
                                          "Remove Duplicates", "Remove Missing Files", "-", "Undo", "Redo"}));
     QCOMPARE(texts(menu()->sortMenu()),
              (QStringList{"Title", "Artist", "Album", "Track Number", "File Name", "Path"}));
@@ -96,10 +96,10 @@ void TestPlaylistActions::menuHoldsItsItems()
 
 void TestPlaylistActions::actionGoesInAfterJump()
 {
-    make(Songs);
-    auto *added = new QAction(QStringLiteral("Add Location…"), menu());
-    menu()->insertAfterJump(added);
-    QCOMPARE(texts(menu()).mid(0, 3), (QStringList{"Jump to Song…", "Add Location…", "Sort by"}));
+    PlaylistContextMenu menu;
+    auto *added = new QAction(QStringLiteral("Something Else…"), &menu);
+    menu.insertAfterJump(added);
+    QCOMPARE(texts(&menu).mid(0, 3), (QStringList{"Jump to Song…", "Something Else…", "Sort by"}));
 }
 
 void TestPlaylistActions::undoNamesItsStep()

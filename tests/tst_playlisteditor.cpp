@@ -3,6 +3,7 @@
 #include "playlist/opendialog.h"
 #include "playlist/playlisteditor.h"
 #include "playlist/playlistsession.h"
+#include "playlist/streamurl.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -39,6 +40,9 @@ private slots:
     void addPaths_data();
     void addPaths();
     void longNamesAreCutInTheMessage();
+    void stationsAreKeptAsTheirUrls();
+    void openLocation_data();
+    void openLocation();
 
 private:
     void make(const QByteArray &songsIni, bool create = true);
@@ -165,6 +169,13 @@ void TestPlaylistEditor::failedOpenIsReportedAndPlaysNothing()
     QVERIFY(m_opened.isEmpty());
     QCOMPARE(readBytes(playlist()), QByteArray("/m/A\r\n"));
     QCOMPARE(listLines(), QStringList{"1:   A"});
+    // A station the same way.
+    messages.clear();
+    QVERIFY(m_editor->openLocation(QStringLiteral("http://radio.example/live")).ok());
+    QCOMPARE(messages.count(), 1);
+    QVERIFY(messages.first().first().toString().startsWith(QStringLiteral("The station was not added to the playlist.")));
+    QVERIFY(m_opened.isEmpty());
+    QCOMPARE(readBytes(playlist()), QByteArray("/m/A\r\n"));
 }
 
 void TestPlaylistEditor::deleteSelection_data()
@@ -337,6 +348,21 @@ void TestPlaylistEditor::addPaths_data()
         << QStringList{"two\nlines.mp3", "x.mp3"} << QStringList{"1:   A", "2:   x.mp3"} << 1 << 1;
     QTest::newRow("a pipe is no song") << QStringList{"pipe", "x.mp3"} << QStringList{"1:   A", "2:   x.mp3"} << 1 << 1;
     QTest::newRow("nothing added") << QStringList{"gone.mp3", "pipe"} << QStringList{"1:   A"} << -1 << 2;
+    QTest::newRow("a station, in its place")
+        << QStringList{"icy://me:secret@radio.example:8000/live", "x.mp3"}
+        << QStringList{"1:   A", "2:   radio.example/live", "3:   x.mp3"} << 1 << 0;
+    QTest::newRow("a URL that names no station is told")
+        << QStringList{"http:///live", "x.mp3"} << QStringList{"1:   A", "2:   x.mp3"} << 1 << 1;
+    // list.pls: x.mp3 (relative), y.wav (file:), a station, and five that
+    // are no songs: /dev/zero, gone.mp3, the folder songs, inner.pls, ftp:.
+    QTest::newRow("a .pls spreads out in its place")
+        << QStringList{"y.wav", "list.pls", "x.mp3"}
+        << QStringList{"1:   A", "2:   y.wav", "3:   x.mp3", "4:   y.wav", "5:   radio.example/live", "6:   x.mp3"} << 1
+        << 5;
+    QTest::newRow("an .xspf spreads out") << QStringList{"list.xspf"}
+                                          << QStringList{"1:   A", "2:   x.mp3", "3:   radio.example/jazz"} << 1 << 0;
+    QTest::newRow("a .pls that is no list is told") << QStringList{"bad.pls", "x.mp3"}
+                                                    << QStringList{"1:   A", "2:   x.mp3"} << 1 << 1;
 }
 
 void TestPlaylistEditor::addPaths()
@@ -349,11 +375,20 @@ void TestPlaylistEditor::addPaths()
     for (const char *name : {"x.mp3", "y.wav", "two\nlines.mp3", "songs/a.mp3", "songs/b.wav", "songs/c.mp2"})
         QVERIFY(writeBytes(m_dir->filePath(QString::fromLatin1(name)), "x"));
     QCOMPARE(::mkfifo(QFile::encodeName(m_dir->filePath(QStringLiteral("pipe"))).constData(), 0600), 0);
+    const QByteArray folder = QFile::encodeName(m_dir->path());
+    QVERIFY(writeBytes(m_dir->filePath(QStringLiteral("list.pls")),
+                       "[playlist]\nFile1=x.mp3\nFile2=file://" + folder + "/y.wav\nFile3=icy://radio.example/live\n"
+                       "File4=/dev/zero\nFile5=gone.mp3\nFile6=songs\nFile7=inner.pls\nFile8=ftp://a.example/x\n"));
+    QVERIFY(writeBytes(m_dir->filePath(QStringLiteral("inner.pls")), "[playlist]\nFile1=x.mp3\n"));
+    QVERIFY(writeBytes(m_dir->filePath(QStringLiteral("list.xspf")),
+                       "<playlist xmlns='http://xspf.org/ns/0/'><trackList><track><location>x.mp3</location></track>"
+                       "<track><location>http://radio.example/jazz</location></track></trackList></playlist>"));
+    QVERIFY(writeBytes(m_dir->filePath(QStringLiteral("bad.pls")), "File1=x.mp3\n"));
     make("/m/A\r\n");
     QSignalSpy told(m_editor.get(), &PlaylistEditor::message);
     std::vector<QByteArray> paths;
     for (const QString &name : names)
-        paths.push_back(QFile::encodeName(m_dir->filePath(name)));
+        paths.push_back(name.contains(QLatin1Char(':')) ? name.toUtf8() : QFile::encodeName(m_dir->filePath(name)));
     QCOMPARE(m_editor->addPaths(paths), firstRow);
     QCOMPARE(listLines(), lines);
     QCOMPARE(m_reloads, QList<bool>{true});
@@ -376,6 +411,60 @@ void TestPlaylistEditor::longNamesAreCutInTheMessage()
     QVERIFY2(text.size() < 400, qPrintable(text.left(500)));
     QCOMPARE(text.count(QChar(0x2026)), 2);
     QCOMPARE(text.count(QStringLiteral("too long")), 2);
+}
+
+void TestPlaylistEditor::stationsAreKeptAsTheirUrls()
+{
+    make("/m/A\r\n");
+    QSignalSpy told(m_editor.get(), &PlaylistEditor::message);
+    QCOMPARE(m_editor->addPaths({"ICYX://me:secret@Radio.Example:8000/live", "https://radio.example/b"}), 1);
+    // The password stays in the file, for the station; the list never shows it.
+    QCOMPARE(readBytes(playlist()),
+             QByteArray("/m/A\r\nhttp://me:secret@radio.example:8000/live\r\nhttps://radio.example/b\r\n"));
+    QCOMPARE(listLines(), (QStringList{"1:   A", "2:   radio.example/live", "3:   radio.example/b"}));
+    QCOMPARE(told.count(), 0);
+    // A refusal names the URL without them.
+    QCOMPARE(m_editor->addPaths({"http://me:secret@radio.example/a b"}), -1);
+    QCOMPARE(told.count(), 1);
+    const QString text = told.first().first().toString();
+    QVERIFY2(!text.contains(QStringLiteral("secret")) && !text.contains(QStringLiteral("me:")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("radio.example")), qPrintable(text));
+}
+
+void TestPlaylistEditor::openLocation_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("added"); // empty: refused
+    QTest::newRow("a station") << "http://radio.example/live" << QByteArray("http://radio.example/live");
+    QTest::newRow("icy, pasted with a line end") << "icy://radio.example:8000/\n"
+                                                  << QByteArray("http://radio.example:8000/");
+    QTest::newRow("no station") << "radio.example" << QByteArray();
+    QTest::newRow("nothing typed") << "" << QByteArray();
+}
+
+void TestPlaylistEditor::openLocation()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, added);
+    make("/m/A\r\n");
+    QSignalSpy told(m_editor.get(), &PlaylistEditor::message);
+    m_session->selectRow(0);
+    const StreamUrl stream = m_editor->openLocation(text);
+    QCOMPARE(stream.path, added);
+    QCOMPARE(told.count(), 0); // a refusal is the caller's to tell
+    if (added.isEmpty()) {
+        QVERIFY(!stream.error.isEmpty());
+        QCOMPARE(readBytes(playlist()), QByteArray("/m/A\r\n"));
+        QVERIFY(m_reloads.isEmpty());
+        QVERIFY(m_opened.isEmpty());
+        QCOMPARE(m_session->selectedRow(), 0);
+        return;
+    }
+    // As Open: the last entry, the list reloaded with nothing selected, and played.
+    QCOMPARE(readBytes(playlist()), "/m/A\r\n" + added + "\r\n");
+    QCOMPARE(m_reloads, QList<bool>{true});
+    QCOMPARE(m_session->selectedRow(), -1);
+    QCOMPARE(m_opened, QList<QByteArray>{added});
 }
 
 QTEST_GUILESS_MAIN(TestPlaylistEditor)

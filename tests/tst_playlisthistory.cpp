@@ -359,13 +359,14 @@ void TestPlaylistHistory::removeMissingFiles()
     QCOMPARE(MissingFileCheck::isMissing(here), false);
     QCOMPARE(MissingFileCheck::isMissing(gone), true);
     QCOMPARE(MissingFileCheck::isMissing(inMissingFolder), true);
-    make(here + "\r\n" + gone + "\r\n" + noAccess + "\r\n" + inMissingFolder + "\r\n");
+    const QByteArray station = "http://radio.example/live"; // no file, never missing
+    make(here + "\r\n" + gone + "\r\n" + noAccess + "\r\n" + inMissingFolder + "\r\n" + station + "\r\n");
     MissingFileCheck check;
     QSignalSpy checked(&check, &MissingFileCheck::checked);
     check.check(m_arranger->paths());
     QVERIFY(checked.wait(10000));
     m_arranger->removeMissing(checked.first().first().value<std::vector<bool>>());
-    QCOMPARE(file(), here + "\r\n" + noAccess + "\r\n");
+    QCOMPARE(file(), here + "\r\n" + noAccess + "\r\n" + station + "\r\n");
 }
 
 void TestPlaylistHistory::aDriveThatDoesNotAnswerIsKept()

@@ -28,6 +28,7 @@ private slots:
     void appendCreatesFile();
     void appendKeepsEveryLine_data();
     void appendKeepsEveryLine();
+    void stationsBesideFilesRoundTrip();
     void appendRefusesLineBreak_data();
     void appendRefusesLineBreak();
     void unreadablePlaylistIsNotReplaced();
@@ -95,6 +96,26 @@ void TestPlaylistStore::appendKeepsEveryLine()
     QVERIFY(writeBytes(playlist(), before));
     QVERIFY(store().append(QByteArray("/new.mp3")).ok());
     QCOMPARE(readBytes(playlist()), after);
+}
+
+void TestPlaylistStore::stationsBesideFilesRoundTrip()
+{
+    // A station is its URL on a line of its own, beside file paths, and
+    // reads back byte for byte; deleting one leaves the others as they were.
+    const std::vector<QByteArray> lines{"/m/Song One.mp3", "http://radio.example:8000/live",
+                                        "https://me:secret@radio.example/aac?id=1&q=%C3%A9", "/m/caf\xe9.wav",
+                                        "http://[::1]:8000/;"};
+    QVERIFY(store().append(lines.front()).ok());
+    QVERIFY(store().append(std::vector<QByteArray>(lines.begin() + 1, lines.end())).ok());
+    QCOMPARE(readBytes(playlist()), QByteArray("/m/Song One.mp3\r\nhttp://radio.example:8000/live\r\n"
+                                               "https://me:secret@radio.example/aac?id=1&q=%C3%A9\r\n"
+                                               "/m/caf\xe9.wav\r\nhttp://[::1]:8000/;\r\n"));
+    std::vector<QByteArray> read;
+    QVERIFY(store().read(read, 100).ok());
+    QCOMPARE(read, lines);
+    QVERIFY(store().remove(1, "http://radio.example:8000/live").ok());
+    QVERIFY(store().read(read, 100).ok());
+    QCOMPARE(read, (std::vector<QByteArray>{lines[0], lines[2], lines[3], lines[4]}));
 }
 
 void TestPlaylistStore::appendRefusesLineBreak_data()

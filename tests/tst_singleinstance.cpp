@@ -20,6 +20,7 @@ private slots:
     void initTestCase();
     void secondStartHandsItsFilesToTheFirst();
     void withoutABusEveryStartIsItsOwn();
+    void stationsFromTheCommandLineAndASecondStart();
 
 private:
     void start(QProcess &p, const QStringList &args, const QProcessEnvironment &env);
@@ -100,6 +101,35 @@ void TestSingleInstance::withoutABusEveryStartIsItsOwn()
         const QString said = QString::fromLocal8Bit(p->readAllStandardError() + p->readAllStandardOutput());
         QVERIFY2(!said.contains(QStringLiteral("bus"), Qt::CaseInsensitive), qPrintable(said)); // says nothing of it
     }
+}
+
+void TestSingleInstance::stationsFromTheCommandLineAndASecondStart()
+{
+    // No station answers there: only what goes into songs.ini is looked at.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const QString playlist = m_dir.filePath(QStringLiteral("songs.ini"));
+    QFile::remove(playlist);
+    const QString pls = m_dir.filePath(QStringLiteral("stations.pls"));
+    QVERIFY(writeBytes(pls, "[playlist]\nFile1=icyx://127.0.0.1:9/two\nFile2=https://127.0.0.1:9/three\n"));
+
+    QProcess first;
+    start(first, {QStringLiteral("icy://me:secret@127.0.0.1:9/one")}, env);
+    QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
+    QTRY_VERIFY_WITH_TIMEOUT(bus->isServiceRegistered(MprisService::ServiceName), 10000);
+    QTRY_COMPARE(readBytes(playlist), QByteArray("http://me:secret@127.0.0.1:9/one\r\n"));
+
+    QProcess second;
+    start(second, {pls}, env);
+    QVERIFY(second.waitForFinished(10000));
+    QCOMPARE(second.exitCode(), 0);
+    QTRY_COMPARE(readBytes(playlist), QByteArray("http://me:secret@127.0.0.1:9/one\r\nhttp://127.0.0.1:9/two\r\n"
+                                                 "https://127.0.0.1:9/three\r\n"));
+
+    QDBusInterface root(MprisService::ServiceName, MprisService::ObjectPath, QStringLiteral("org.mpris.MediaPlayer2"));
+    QVERIFY(root.call(QStringLiteral("Quit")).type() == QDBusMessage::ReplyMessage);
+    QVERIFY(first.waitForFinished(10000));
+    QCOMPARE(first.exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestSingleInstance)

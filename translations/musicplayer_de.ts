@@ -37,6 +37,13 @@
     </message>
 </context>
 <context>
+    <name>AddLocationCommand</name>
+    <message>
+        <source>Add &amp;Location…</source>
+        <translation>&amp;Adresse hinzufügen…</translation>
+    </message>
+</context>
+<context>
     <name>AppTitle</name>
     <message>
         <source>Music Player</source>
@@ -62,20 +69,20 @@
         <translation>Zeigt Versionsinformationen an.</translation>
     </message>
     <message>
-        <source>Songs to add and play (the first), and folders whose songs to add.</source>
-        <translation>Lieder, die hinzugefügt werden (das erste wird gespielt), und Ordner, deren Lieder hinzugefügt werden.</translation>
-    </message>
-    <message>
-        <source>[file or folder...]</source>
-        <translation>[Datei oder Ordner...]</translation>
-    </message>
-    <message>
         <source>%1: %2
 Try &apos;%1 --help&apos;.
 </source>
         <translation>%1: %2
 »%1 --help« zeigt die Hilfe.
 </translation>
+    </message>
+    <message>
+        <source>Songs and stations (http, https, icy) to add and play (the first), and folders whose songs to add.</source>
+        <translation>Lieder und Sender (http, https, icy), die hinzugefügt werden (das erste wird gespielt), und Ordner, deren Lieder hinzugefügt werden.</translation>
+    </message>
+    <message>
+        <source>[file, folder or URL...]</source>
+        <translation>[Datei, Ordner oder URL...]</translation>
     </message>
 </context>
 <context>
@@ -146,6 +153,17 @@ Try &apos;%1 --help&apos;.
     </message>
 </context>
 <context>
+    <name>ForeignList</name>
+    <message>
+        <source>The playlist %1 cannot be read.</source>
+        <translation>Die Wiedergabeliste %1 kann nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>The playlist %1 lists no songs.</source>
+        <translation>Die Wiedergabeliste %1 enthält keine Lieder.</translation>
+    </message>
+</context>
+<context>
     <name>GstEngine</name>
     <message>
         <source>The audio system (GStreamer playbin) is not available.</source>
@@ -187,6 +205,21 @@ Try &apos;%1 --help&apos;.
             <numerusform>%n Lied von %1 konnte nicht gespielt werden.</numerusform>
             <numerusform>%n Lieder von %1 in Folge konnten nicht gespielt werden.</numerusform>
         </translation>
+    </message>
+</context>
+<context>
+    <name>LocationWindow</name>
+    <message>
+        <source>Add Location</source>
+        <translation>Adresse hinzufügen</translation>
+    </message>
+    <message>
+        <source>&amp;Address of the station (http, https, icy):</source>
+        <translation>&amp;Adresse des Senders (http, https, icy):</translation>
+    </message>
+    <message>
+        <source>Station address</source>
+        <translation>Senderadresse</translation>
     </message>
 </context>
 <context>
@@ -562,6 +595,18 @@ Try &apos;%1 --help&apos;.
             <numerusform>%n Liederdateien im Ordner wurden nicht hinzugefügt: Ihre Namen enthalten einen Zeilenumbruch, den die Wiedergabeliste nicht speichern kann.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>The station was not added to the playlist. %1</source>
+        <translation>Der Sender wurde nicht zur Wiedergabeliste hinzugefügt. %1</translation>
+    </message>
+    <message>
+        <source>%1 in %2 is neither a song file nor a station, so it was not added.</source>
+        <translation>%1 in %2 ist weder eine Liederdatei noch ein Sender und wurde daher nicht hinzugefügt.</translation>
+    </message>
+    <message>
+        <source>%1 lists more than the playlist can hold; the rest was not added.</source>
+        <translation>%1 enthält mehr, als die Wiedergabeliste fassen kann; der Rest wurde nicht hinzugefügt.</translation>
+    </message>
 </context>
 <context>
     <name>PlaylistHistory</name>
@@ -835,6 +880,37 @@ Try &apos;%1 --help&apos;.
     </message>
 </context>
 <context>
+    <name>StreamUrl</name>
+    <message>
+        <source>Type or paste the address of a station, such as http://radio.example:8000/live.</source>
+        <translation>Geben Sie die Adresse eines Senders ein oder fügen Sie sie ein, etwa http://radio.example:8000/live.</translation>
+    </message>
+    <message>
+        <source>The address is too long to be a station&apos;s.</source>
+        <translation>Die Adresse ist zu lang für einen Sender.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be added: only http, https, icy and icyx addresses can be.</source>
+        <translation>%1 kann nicht hinzugefügt werden: Nur http-, https-, icy- und icyx-Adressen sind möglich.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be added: an address holds no blank or control character.</source>
+        <translation>%1 kann nicht hinzugefügt werden: Eine Adresse enthält weder Leer- noch Steuerzeichen.</translation>
+    </message>
+    <message>
+        <source>%1 is not a valid address.</source>
+        <translation>%1 ist keine gültige Adresse.</translation>
+    </message>
+    <message>
+        <source>%1 names no station: it has no host.</source>
+        <translation>%1 nennt keinen Sender: Es fehlt der Host.</translation>
+    </message>
+    <message>
+        <source>%1 is a playlist on the network, which is not fetched: save it and add the file.</source>
+        <translation>%1 ist eine Wiedergabeliste im Netz, die nicht abgerufen wird: Speichern Sie sie und fügen Sie die Datei hinzu.</translation>
+    </message>
+</context>
+<context>
     <name>SystemInfoLauncher</name>
     <message>
         <source>System Information Is Unavailable At This Time</source>
@@ -874,6 +950,17 @@ Try &apos;%1 --help&apos;.
     <message>
         <source>S&amp;how the window</source>
         <translation>Fenster &amp;zeigen</translation>
+    </message>
+</context>
+<context>
+    <name>ResumeStarter</name>
+    <message>
+        <source>%1 is gone, so nothing is resumed.</source>
+        <translation>%1 ist nicht mehr da, daher wird nichts fortgesetzt.</translation>
+    </message>
+    <message>
+        <source>Not played: the last run ended as %1 began.</source>
+        <translation>Nicht gespielt: Der letzte Lauf endete, als %1 begann.</translation>
     </message>
 </context>
 </TS>

@@ -37,6 +37,13 @@
     </message>
 </context>
 <context>
+    <name>AddLocationCommand</name>
+    <message>
+        <source>Add &amp;Location…</source>
+        <translation>Añadir &amp;dirección…</translation>
+    </message>
+</context>
+<context>
     <name>AppTitle</name>
     <message>
         <source>Music Player</source>
@@ -62,20 +69,20 @@
         <translation>Muestra la versión.</translation>
     </message>
     <message>
-        <source>Songs to add and play (the first), and folders whose songs to add.</source>
-        <translation>Canciones que añadir (la primera se reproduce) y carpetas cuyas canciones añadir.</translation>
-    </message>
-    <message>
-        <source>[file or folder...]</source>
-        <translation>[archivo o carpeta...]</translation>
-    </message>
-    <message>
         <source>%1: %2
 Try &apos;%1 --help&apos;.
 </source>
         <translation>%1: %2
 Pruebe «%1 --help».
 </translation>
+    </message>
+    <message>
+        <source>Songs and stations (http, https, icy) to add and play (the first), and folders whose songs to add.</source>
+        <translation>Canciones y emisoras (http, https, icy) que añadir (la primera se reproduce) y carpetas cuyas canciones añadir.</translation>
+    </message>
+    <message>
+        <source>[file, folder or URL...]</source>
+        <translation>[archivo, carpeta o URL...]</translation>
     </message>
 </context>
 <context>
@@ -146,6 +153,17 @@ Pruebe «%1 --help».
     </message>
 </context>
 <context>
+    <name>ForeignList</name>
+    <message>
+        <source>The playlist %1 cannot be read.</source>
+        <translation>No se puede leer la lista de reproducción %1.</translation>
+    </message>
+    <message>
+        <source>The playlist %1 lists no songs.</source>
+        <translation>La lista de reproducción %1 no contiene canciones.</translation>
+    </message>
+</context>
+<context>
     <name>GstEngine</name>
     <message>
         <source>The audio system (GStreamer playbin) is not available.</source>
@@ -187,6 +205,21 @@ Pruebe «%1 --help».
             <numerusform>No se pudo reproducir %n canción de %1.</numerusform>
             <numerusform>No se pudieron reproducir %n canciones seguidas de %1.</numerusform>
         </translation>
+    </message>
+</context>
+<context>
+    <name>LocationWindow</name>
+    <message>
+        <source>Add Location</source>
+        <translation>Añadir dirección</translation>
+    </message>
+    <message>
+        <source>&amp;Address of the station (http, https, icy):</source>
+        <translation>&amp;Dirección de la emisora (http, https, icy):</translation>
+    </message>
+    <message>
+        <source>Station address</source>
+        <translation>Dirección de la emisora</translation>
     </message>
 </context>
 <context>
@@ -562,6 +595,18 @@ Pruebe «%1 --help».
             <numerusform>No se añadieron %n archivos de canción de la carpeta: sus nombres contienen un salto de línea, que la lista de reproducción no puede guardar.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>The station was not added to the playlist. %1</source>
+        <translation>La emisora no se añadió a la lista de reproducción. %1</translation>
+    </message>
+    <message>
+        <source>%1 in %2 is neither a song file nor a station, so it was not added.</source>
+        <translation>%1 en %2 no es un archivo de canción ni una emisora, así que no se añadió.</translation>
+    </message>
+    <message>
+        <source>%1 lists more than the playlist can hold; the rest was not added.</source>
+        <translation>%1 contiene más de lo que cabe en la lista de reproducción; el resto no se añadió.</translation>
+    </message>
 </context>
 <context>
     <name>PlaylistHistory</name>
@@ -835,6 +880,37 @@ Pruebe «%1 --help».
     </message>
 </context>
 <context>
+    <name>StreamUrl</name>
+    <message>
+        <source>Type or paste the address of a station, such as http://radio.example:8000/live.</source>
+        <translation>Escriba o pegue la dirección de una emisora, por ejemplo http://radio.example:8000/live.</translation>
+    </message>
+    <message>
+        <source>The address is too long to be a station&apos;s.</source>
+        <translation>La dirección es demasiado larga para ser la de una emisora.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be added: only http, https, icy and icyx addresses can be.</source>
+        <translation>No se puede añadir %1: solo se pueden añadir direcciones http, https, icy e icyx.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be added: an address holds no blank or control character.</source>
+        <translation>No se puede añadir %1: una dirección no contiene espacios ni caracteres de control.</translation>
+    </message>
+    <message>
+        <source>%1 is not a valid address.</source>
+        <translation>%1 no es una dirección válida.</translation>
+    </message>
+    <message>
+        <source>%1 names no station: it has no host.</source>
+        <translation>%1 no indica ninguna emisora: no tiene host.</translation>
+    </message>
+    <message>
+        <source>%1 is a playlist on the network, which is not fetched: save it and add the file.</source>
+        <translation>%1 es una lista de reproducción en la red, que no se descarga: guárdela y añada el archivo.</translation>
+    </message>
+</context>
+<context>
     <name>SystemInfoLauncher</name>
     <message>
         <source>System Information Is Unavailable At This Time</source>
@@ -874,6 +950,17 @@ Pruebe «%1 --help».
     <message>
         <source>S&amp;how the window</source>
         <translation>&amp;Mostrar la ventana</translation>
+    </message>
+</context>
+<context>
+    <name>ResumeStarter</name>
+    <message>
+        <source>%1 is gone, so nothing is resumed.</source>
+        <translation>%1 ya no existe, así que no se reanuda nada.</translation>
+    </message>
+    <message>
+        <source>Not played: the last run ended as %1 began.</source>
+        <translation>No se reproduce: la última sesión terminó al empezar %1.</translation>
     </message>
 </context>
 </TS>

@@ -37,6 +37,13 @@
     </message>
 </context>
 <context>
+    <name>AddLocationCommand</name>
+    <message>
+        <source>Add &amp;Location…</source>
+        <translation>Ajouter une &amp;adresse…</translation>
+    </message>
+</context>
+<context>
     <name>AppTitle</name>
     <message>
         <source>Music Player</source>
@@ -62,20 +69,20 @@
         <translation>Affiche la version.</translation>
     </message>
     <message>
-        <source>Songs to add and play (the first), and folders whose songs to add.</source>
-        <translation>Morceaux à ajouter (le premier est lu) et dossiers dont ajouter les morceaux.</translation>
-    </message>
-    <message>
-        <source>[file or folder...]</source>
-        <translation>[fichier ou dossier...]</translation>
-    </message>
-    <message>
         <source>%1: %2
 Try &apos;%1 --help&apos;.
 </source>
         <translation>%1 : %2
 Essayez « %1 --help ».
 </translation>
+    </message>
+    <message>
+        <source>Songs and stations (http, https, icy) to add and play (the first), and folders whose songs to add.</source>
+        <translation>Morceaux et stations (http, https, icy) à ajouter (le premier est lu) et dossiers dont ajouter les morceaux.</translation>
+    </message>
+    <message>
+        <source>[file, folder or URL...]</source>
+        <translation>[fichier, dossier ou URL...]</translation>
     </message>
 </context>
 <context>
@@ -146,6 +153,17 @@ Essayez « %1 --help ».
     </message>
 </context>
 <context>
+    <name>ForeignList</name>
+    <message>
+        <source>The playlist %1 cannot be read.</source>
+        <translation>La liste de lecture %1 ne peut pas être lue.</translation>
+    </message>
+    <message>
+        <source>The playlist %1 lists no songs.</source>
+        <translation>La liste de lecture %1 ne contient aucun morceau.</translation>
+    </message>
+</context>
+<context>
     <name>GstEngine</name>
     <message>
         <source>The audio system (GStreamer playbin) is not available.</source>
@@ -187,6 +205,21 @@ Essayez « %1 --help ».
             <numerusform>%n morceau de %1 n&apos;a pas pu être lu.</numerusform>
             <numerusform>%n morceaux de suite de %1 n&apos;ont pas pu être lus.</numerusform>
         </translation>
+    </message>
+</context>
+<context>
+    <name>LocationWindow</name>
+    <message>
+        <source>Add Location</source>
+        <translation>Ajouter une adresse</translation>
+    </message>
+    <message>
+        <source>&amp;Address of the station (http, https, icy):</source>
+        <translation>&amp;Adresse de la station (http, https, icy) :</translation>
+    </message>
+    <message>
+        <source>Station address</source>
+        <translation>Adresse de la station</translation>
     </message>
 </context>
 <context>
@@ -562,6 +595,18 @@ Essayez « %1 --help ».
             <numerusform>%n fichiers de musique du dossier n&apos;ont pas été ajoutés : leurs noms contiennent un saut de ligne, que la liste de lecture ne peut pas conserver.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>The station was not added to the playlist. %1</source>
+        <translation>La station n&apos;a pas été ajoutée à la liste de lecture. %1</translation>
+    </message>
+    <message>
+        <source>%1 in %2 is neither a song file nor a station, so it was not added.</source>
+        <translation>%1 dans %2 n&apos;est ni un fichier de musique ni une station, il n&apos;a donc pas été ajouté.</translation>
+    </message>
+    <message>
+        <source>%1 lists more than the playlist can hold; the rest was not added.</source>
+        <translation>%1 contient plus d&apos;entrées que la liste de lecture ne peut en contenir ; le reste n&apos;a pas été ajouté.</translation>
+    </message>
 </context>
 <context>
     <name>PlaylistHistory</name>
@@ -835,6 +880,37 @@ Essayez « %1 --help ».
     </message>
 </context>
 <context>
+    <name>StreamUrl</name>
+    <message>
+        <source>Type or paste the address of a station, such as http://radio.example:8000/live.</source>
+        <translation>Saisissez ou collez l&apos;adresse d&apos;une station, par exemple http://radio.example:8000/live.</translation>
+    </message>
+    <message>
+        <source>The address is too long to be a station&apos;s.</source>
+        <translation>L&apos;adresse est trop longue pour être celle d&apos;une station.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be added: only http, https, icy and icyx addresses can be.</source>
+        <translation>%1 ne peut pas être ajouté : seules les adresses http, https, icy et icyx peuvent l&apos;être.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be added: an address holds no blank or control character.</source>
+        <translation>%1 ne peut pas être ajouté : une adresse ne contient ni espace ni caractère de contrôle.</translation>
+    </message>
+    <message>
+        <source>%1 is not a valid address.</source>
+        <translation>%1 n&apos;est pas une adresse valide.</translation>
+    </message>
+    <message>
+        <source>%1 names no station: it has no host.</source>
+        <translation>%1 ne désigne aucune station : il n&apos;a pas d&apos;hôte.</translation>
+    </message>
+    <message>
+        <source>%1 is a playlist on the network, which is not fetched: save it and add the file.</source>
+        <translation>%1 est une liste de lecture sur le réseau, qui n&apos;est pas téléchargée : enregistrez-la et ajoutez le fichier.</translation>
+    </message>
+</context>
+<context>
     <name>SystemInfoLauncher</name>
     <message>
         <source>System Information Is Unavailable At This Time</source>
@@ -874,6 +950,17 @@ Essayez « %1 --help ».
     <message>
         <source>S&amp;how the window</source>
         <translation>A&amp;fficher la fenêtre</translation>
+    </message>
+</context>
+<context>
+    <name>ResumeStarter</name>
+    <message>
+        <source>%1 is gone, so nothing is resumed.</source>
+        <translation>%1 n’existe plus, donc rien ne reprend.</translation>
+    </message>
+    <message>
+        <source>Not played: the last run ended as %1 began.</source>
+        <translation>Non lu : la dernière session s’est arrêtée au début de %1.</translation>
     </message>
 </context>
 </TS>
