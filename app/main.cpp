@@ -107,6 +107,10 @@ int main(int argc, char *argv[])
 
     PlayerSettings settings;
     Player player(mediaPlayer(settings), folder);
+    if (const QString cache = settings.loudness().cacheFolder; !cache.isEmpty()) {
+        player.sorter().setCacheFile(cache + QStringLiteral("/tags"));
+        player.sorter().loadCache();
+    }
     MainWindow window(player);
     DesktopIntegration desktop(settings, window, static_cast<MediaPlayer *>(&player.media()),
                                QDBusConnection::sessionBus());

@@ -6,6 +6,8 @@
 #include "about/systeminfolauncher.h"
 #include "app/panelfold.h"
 #include "app/player.h"
+#include "app/playlistactions.h"
+#include "app/playlistcontextmenu.h"
 #include "playback/mediacomponent.h"
 #include "playback/mediapanel.h"
 #include "playlist/addlocationcommand.h"
@@ -146,6 +148,9 @@ MainWindow::MainWindow(Player &player, QWidget *parent)
     m_editor->setDialogParent(this);
     m_addLocation = new AddLocationCommand(*m_editor, this);
     connectCommands();
+    m_playlistActions = new PlaylistActions(m_player, m_playlistView, m_mediaPanel, this);
+    connect(m_playlistActions, &PlaylistActions::message, this, &MainWindow::showMessage);
+    m_playlistActions->contextMenu()->insertAfterJump(m_addLocation->action());
 
     m_session->reload(false);
 }

@@ -16,6 +16,7 @@ class ClickableLabel;
 class MediaComponent;
 class MediaPanel;
 class Player;
+class PlaylistActions;
 class PlaylistEditor;
 class PlaylistSession;
 struct StoreResult;
@@ -48,6 +49,8 @@ public:
     MediaPanel *mediaPanel() const { return m_mediaPanel; }
     // Add Location, its shortcut on this window; its action goes in the list's menu.
     AddLocationCommand *addLocation() const { return m_addLocation; }
+    // The list's context menu, its keys and Jump to Song.
+    PlaylistActions *playlistActions() const { return m_playlistActions; }
 
     // Brings the window to the front, shown and unminimised.
     void raiseWindow();
@@ -91,6 +94,7 @@ private:
     MediaComponent *m_media;
     PlaybackController *m_playback;
     PlaylistEditor *m_editor;
+    PlaylistActions *m_playlistActions = nullptr;
     std::unique_ptr<AboutOpener> m_about;
     QPointer<FolderWindow> m_folderWindow;
     AddLocationCommand *m_addLocation;

@@ -7,8 +7,13 @@
 Player::Player(std::unique_ptr<MediaComponent> media, const QString &folder, std::unique_ptr<RandomSource> random)
     : m_media(std::move(media)), m_session(folder),
       m_random(random ? std::move(random) : std::make_unique<DefaultRandom>()),
-      m_playback(m_session, *m_media, *m_random), m_editor(m_session)
+      m_playback(m_session, *m_media, *m_random), m_editor(m_session), m_arranger(m_session), m_sorter(m_arranger)
 {
+    QObject::connect(&m_missing, &MissingFileCheck::checked, &m_arranger, [this](const std::vector<bool> &missing) {
+        if (m_arranger.paths() == m_checkedPaths)
+            m_arranger.removeMissing(missing);
+        m_checkedPaths.clear();
+    });
     QObject::connect(&m_playback, &PlaybackController::titleShown, &m_marquee, &NowPlayingMarquee::showSong);
     QObject::connect(&m_playback, &PlaybackController::titleCleared, &m_marquee, &NowPlayingMarquee::clear);
     QObject::connect(&m_editor, &PlaylistEditor::songOpened, &m_playback, &PlaybackController::playOpenedSong);
@@ -60,9 +65,16 @@ void Player::playHandedIn(const std::vector<QByteArray> &paths)
 
 void Player::addDropped(const std::vector<QByteArray> &paths)
 {
+    PlaylistHistory::Step step(m_session.history(), PlaylistHistory::Kind::Drop);
     const bool idle = m_session.entryCount() == 0 && m_media->state() == MediaComponent::State::Stopped;
     if (idle)
         playHandedIn(paths);
     else
         m_editor.addPaths(paths);
+}
+
+void Player::removeMissingFiles()
+{
+    m_checkedPaths = m_arranger.paths();
+    m_missing.check(m_checkedPaths);
 }

@@ -3,7 +3,10 @@
 
 #include "playback/nowplayingmarquee.h"
 #include "playback/playbackcontroller.h"
+#include "playback/playlistsorter.h"
 #include "playback/randomsource.h"
+#include "playlist/missingfilecheck.h"
+#include "playlist/playlistarranger.h"
 #include "playlist/playlisteditor.h"
 #include "playlist/playlistsession.h"
 
@@ -40,6 +43,13 @@ public:
     PlaybackController &playback() { return m_playback; }
     PlaylistEditor &editor() { return m_editor; }
     NowPlayingMarquee &marquee() { return m_marquee; }
+    PlaylistArranger &arranger() { return m_arranger; }
+    PlaylistSorter &sorter() { return m_sorter; }
+    MissingFileCheck &missingFileCheck() { return m_missing; }
+
+    // Remove Missing Files: the entries whose files are gone, once each has
+    // been looked for off the main thread; a list changed meanwhile is left.
+    void removeMissingFiles();
 
     // Songs handed in from outside (the command line, a second start, the
     // session bus): added in the order given, and the first added entry
@@ -57,4 +67,8 @@ private:
     PlaybackController m_playback;
     PlaylistEditor m_editor;
     NowPlayingMarquee m_marquee;
+    PlaylistArranger m_arranger;
+    PlaylistSorter m_sorter;
+    MissingFileCheck m_missing;
+    std::vector<QByteArray> m_checkedPaths; // the list m_missing looks at
 };

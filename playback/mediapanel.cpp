@@ -134,7 +134,7 @@ void MediaPanel::buildFace()
         if (m_media.state() != Playback::State::Stopped)
             hideNotice();
     });
-    m_status->setText(tr("Stopped"));
+    setStatusText(tr("Stopped"));
     for (QLabel *label : {m_time, m_message, m_status}) {
         QFont f = label->font();
         f.setPointSizeF(7.5);
@@ -285,7 +285,7 @@ void MediaPanel::showFailure(const QString &text, const QString &title)
 {
     m_failedName = title;
     showNotice(text, true);
-    m_status->setText(tr("Error"));
+    setStatusText(tr("Error"));
 }
 
 void MediaPanel::seek(qint64 ms)
@@ -306,7 +306,7 @@ QString MediaPanel::message() const
 
 QString MediaPanel::status() const
 {
-    return m_status->text();
+    return m_stateText;
 }
 
 void MediaPanel::showNote(const QString &text)
@@ -360,11 +360,11 @@ void MediaPanel::fitNotice()
 void MediaPanel::showPlayingStatus()
 {
     if (m_shown.reconnecting)
-        m_status->setText(tr("Reconnecting…"));
+        setStatusText(tr("Reconnecting…"));
     else if (m_shown.buffering >= 0)
-        m_status->setText(tr("Buffering %1 %").arg(m_shown.buffering));
+        setStatusText(tr("Buffering %1 %").arg(m_shown.buffering));
     else
-        m_status->setText(m_shown.silent ? tr("No sound") : tr("Playing"));
+        setStatusText(m_shown.silent ? tr("No sound") : tr("Playing"));
 }
 
 void MediaPanel::onStateChanged(Playback::State state)
@@ -382,11 +382,11 @@ void MediaPanel::onStateChanged(Playback::State state)
             hideNotice();
         break;
     case Playback::State::Paused:
-        m_status->setText(tr("Paused"));
+        setStatusText(tr("Paused"));
         m_refresh.stop();
         break;
     case Playback::State::Stopped:
-        m_status->setText(tr("Stopped"));
+        setStatusText(tr("Stopped"));
         m_refresh.stop();
         break;
     }
@@ -440,4 +440,16 @@ void MediaPanel::layoutFace()
     m_status->setGeometry(twips(this, 60), lowerTop, twips(this, 1200), twips(this, 270));
     const int volumeLeft = twips(this, 3060);
     m_volume->setGeometry(volumeLeft, lowerTop, qMax(0, w - volumeLeft - twips(this, 60)), twips(this, 270));
+}
+
+void MediaPanel::setStatusText(const QString &text)
+{
+    m_stateText = text;
+    m_status->setText(m_activity.isEmpty() ? text : m_activity);
+}
+
+void MediaPanel::showActivity(const QString &text)
+{
+    m_activity = text;
+    m_status->setText(text.isEmpty() ? m_stateText : text);
 }

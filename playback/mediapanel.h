@@ -29,6 +29,9 @@ public:
     QString status() const;
     // A notice of the player's own (not of the component), shown as the others are.
     void showNote(const QString &text);
+    // Shown in place of the state while it lasts (a sort reading tags);
+    // empty: the state again.
+    void showActivity(const QString &text);
 
     // How long a notice stays on show once something plays again.
     static constexpr int NoticeMs = 6000;
@@ -60,6 +63,7 @@ private:
     void hideNotice();
     void fitNotice();
     void showPlayingStatus();
+    void setStatusText(const QString &text);
     void refreshTime();
     void layoutFace();
 
@@ -77,4 +81,6 @@ private:
     QString m_notice;       // the notice's whole text; the label may show it shortened
     QString m_failedName;   // the failed file's title, shortened first when the notice is too long
     bool m_noticeIsFailure = false;
+    QString m_stateText; // what the state line says when no activity is shown
+    QString m_activity;
 };

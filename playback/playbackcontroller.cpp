@@ -83,15 +83,21 @@ void PlaybackController::onNextStarted(const UpcomingSong &song)
     // The component went on to the first upcoming song, still wanted: the
     // end would have drawn and selected that song's row. The draw is taken
     // all the same, so that the run's draws stay those of ends.
-    if (!m_upcoming.isEmpty())
+    // Its row is the one it stands at now: the list may have been rearranged
+    // since it was read ahead.
+    int songRow = song.row;
+    if (!m_upcoming.isEmpty()) {
+        if (m_upcoming.first() == song)
+            songRow = m_upcoming.first().row;
         m_upcoming.removeFirst();
+    }
     m_lastIndex = m_session.selectedRow();
     const auto drawn = nextPosition(m_modes, m_lastIndex, m_lastIndex, m_session.entryCount(), m_random);
-    const bool known = song.row >= 0 && song.row < m_session.entryCount();
-    if (!drawn || *drawn != song.row)
-        qCWarning(lcPlayback) << "the song that follows is row" << song.row << "but the end would have started"
+    const bool known = songRow >= 0 && songRow < m_session.entryCount();
+    if (!drawn || *drawn != songRow)
+        qCWarning(lcPlayback) << "the song that follows is row" << songRow << "but the end would have started"
                               << (drawn ? *drawn : -1) << "- the row that plays is selected";
-    const int row = known ? song.row : drawn.value_or(-1);
+    const int row = known ? songRow : drawn.value_or(-1);
     if (row < 0)
         return;
     m_following = true;

@@ -20,9 +20,12 @@ struct UpcomingSong
     quint64 serial = 0;
     SongOrder order = SongOrder::InOrder; // the play order it follows in
 
+    // The same file in the same place of what plays, wherever its entry now
+    // stands: a list rearranged around it leaves what was read ahead wanted
+    // (the controller's own sequence tells its row now).
     bool sameSong(const UpcomingSong &other) const
     {
-        return path == other.path && row == other.row && listEntry == other.listEntry && order == other.order;
+        return path == other.path && listEntry == other.listEntry && order == other.order;
     }
     // The same song named by the same change: still wanted where it was taken.
     bool operator==(const UpcomingSong &other) const { return serial == other.serial && sameSong(other); }

@@ -236,6 +236,7 @@ QByteArray encodeTags(const SongTags &tags)
     for (const QString *text : {&tags.title, &tags.artist, &tags.album, &tags.albumArtist})
         out.text(*text);
     out.number<qint32>(tags.trackNumber);
+    out.number<qint32>(tags.discNumber);
     out.number<qint64>(tags.lengthMs);
     out.bytes(tags.picture);
     out.text(tags.pictureMimeType);
@@ -255,6 +256,7 @@ std::optional<SongTags> decodeTags(const QByteArray &bytes)
     for (QString *text : {&tags.title, &tags.artist, &tags.album, &tags.albumArtist})
         *text = in.text();
     tags.trackNumber = in.number<qint32>();
+    tags.discNumber = in.number<qint32>();
     tags.lengthMs = in.number<qint64>();
     tags.picture = in.bytes();
     tags.pictureMimeType = in.text();

@@ -534,6 +534,9 @@ SongTags TagReader::read(int fd) const
         const TagLib::PropertyMap properties = file->properties();
         if (properties.contains("ALBUMARTIST") && !properties["ALBUMARTIST"].isEmpty())
             song.albumArtist = qString(properties["ALBUMARTIST"].front());
+        // "2" or "2/3": the disc of how many.
+        if (properties.contains("DISCNUMBER") && !properties["DISCNUMBER"].isEmpty())
+            song.discNumber = qBound(0, qString(properties["DISCNUMBER"].front()).section(QLatin1Char('/'), 0, 0).trimmed().toInt(), 99999);
     }
     if (file && length) {
         const TagLib::AudioProperties *audio = file->audioProperties();

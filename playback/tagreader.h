@@ -18,6 +18,7 @@ struct SongTags
     QString album;
     QString albumArtist;
     int trackNumber = 0; // 0: none
+    int discNumber = 0;  // 0: none
     qint64 lengthMs = -1; // -1: not read, or not known
     QByteArray picture;   // the front cover, else the first picture; empty: none
     QString pictureMimeType;

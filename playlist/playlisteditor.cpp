@@ -56,6 +56,7 @@ void PlaylistEditor::open()
         return;
     }
     // Added first: a song that cannot be added leaves what plays alone.
+    PlaylistHistory::Step step(m_session.history(), PlaylistHistory::Kind::Open);
     const StoreResult added = m_session.store().append(chosen);
     reloadAndReport(true, added.ok() ? QString() : tr("The song was not added to the playlist. %1").arg(added.error()));
     if (added.ok())
@@ -80,6 +81,7 @@ void PlaylistEditor::deleteSelected()
     const int selected = m_session.selectedRow();
     if (selected < 0 || selected >= m_session.entryCount() || !PathTable::hasSlot(selected))
         return;
+    PlaylistHistory::Step step(m_session.history(), PlaylistHistory::Kind::Delete);
     const StoreResult removed = m_session.store().remove(selected, m_session.songs().at(selected));
     reloadAndReport(true, removed.ok() ? QString() : tr("The entry was not deleted. %1").arg(removed.error()));
     if (!removed.ok())
@@ -90,6 +92,7 @@ void PlaylistEditor::deleteSelected()
 
 void PlaylistEditor::clearPlaylist()
 {
+    PlaylistHistory::Step step(m_session.history(), PlaylistHistory::Kind::ClearList);
     const StoreResult cleared = m_session.store().clear();
     reloadAndReport(true, cleared.ok() ? QString() : tr("The playlist was not cleared. %1").arg(cleared.error()));
 }
@@ -227,6 +230,7 @@ void PlaylistEditor::addPath(size_t i, const std::vector<QByteArray> &paths, Add
 
 std::vector<int> PlaylistEditor::addPathsAt(const std::vector<QByteArray> &paths)
 {
+    PlaylistHistory::Step step(m_session.history(), PlaylistHistory::Kind::AddSongs);
     Adding adding(paths.size());
     for (size_t i = 0; i < paths.size(); ++i)
         addPath(i, paths, adding);
@@ -251,6 +255,7 @@ std::vector<int> PlaylistEditor::addPathsAt(const std::vector<QByteArray> &paths
 void PlaylistEditor::addFolder(const QByteArray &folder)
 {
     m_lastFolder = folder;
+    PlaylistHistory::Step step(m_session.history(), PlaylistHistory::Kind::AddFolder);
     const FolderScan scan = addFolderSongs(m_session.store(), folder);
     QString failure = scan.error;
     if (failure.isEmpty() && scan.skipped > 0)
@@ -261,4 +266,30 @@ void PlaylistEditor::addFolder(const QByteArray &folder)
                               "playlist cannot keep.",
                               nullptr, scan.skipped));
     reloadAndReport(scan.clearList, failure);
+}
+
+void PlaylistEditor::undo()
+{
+    stepThroughHistory(true);
+}
+
+void PlaylistEditor::redo()
+{
+    stepThroughHistory(false);
+}
+
+void PlaylistEditor::stepThroughHistory(bool back)
+{
+    PlaylistHistory &history = m_session.history();
+    if (back ? !history.canUndo() : !history.canRedo())
+        return;
+    int select = -1;
+    const StoreResult result = back ? history.undo(m_session.store(), &select) : history.redo(m_session.store(), &select);
+    if (!result.ok()) {
+        // The list shows the file as it is, the other program's change and all.
+        m_session.reloadSelecting(m_session.selectedRow());
+        emit message(result.error());
+        return;
+    }
+    m_session.reloadSelecting(select);
 }

@@ -55,6 +55,12 @@ public:
     // or -1 for a path that added nothing.
     std::vector<int> addPathsAt(const std::vector<QByteArray> &paths);
 
+    // The last change of the playlist undone, or the last undone made again,
+    // with the selection it had; said in message() when songs.ini was
+    // changed by another program since.
+    void undo();
+    void redo();
+
 signals:
     void message(const QString &text);
     // A song the user chose in Open, now the playlist's last entry, to be
@@ -69,6 +75,7 @@ private:
     void addForeignList(size_t i, const QByteArray &path, Adding &adding);
     // Reloads the list; tells what failed unless the reload told of it.
     void reloadAndReport(bool clearFirst, const QString &failure);
+    void stepThroughHistory(bool back);
 
     PlaylistSession &m_session;
     std::unique_ptr<OpenDialog> m_dialog;

@@ -17,6 +17,14 @@ QVariant PlaylistModel::data(const QModelIndex &index, int role) const
     return line(index.row());
 }
 
+Qt::ItemFlags PlaylistModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags flags = QAbstractListModel::flags(index);
+    if (index.isValid())
+        flags |= Qt::ItemIsDragEnabled;
+    return flags;
+}
+
 QString PlaylistModel::line(int row) const
 {
     if (row < 0 || row >= int(m_rows.size()))

@@ -18,6 +18,8 @@ public:
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    // Rows can be dragged: to a new place in the list.
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
 
     // Appends one row per path, numbered from 1.
     void append(const std::vector<QByteArray> &paths);

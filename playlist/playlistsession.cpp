@@ -2,8 +2,9 @@
 #include "playlist/playlistsession.h"
 
 PlaylistSession::PlaylistSession(const QString &folder, QObject *parent)
-    : QObject(parent), m_store(folder), m_selection(m_playlist.model())
+    : QObject(parent), m_store(folder), m_selection(m_playlist.model()), m_history([this] { return selectedRow(); })
 {
+    m_store.setChangeObserver([this](const PlaylistFileChange &change) { m_history.record(change); });
 }
 
 int PlaylistSession::selectedRow() const
@@ -28,6 +29,16 @@ StoreResult PlaylistSession::reload(bool clearFirst)
     if (clearFirst)
         m_playlist.clear();
     const StoreResult result = m_playlist.load(m_store);
+    emit loaded(result);
+    return result;
+}
+
+StoreResult PlaylistSession::reloadSelecting(int row)
+{
+    m_playlist.clear();
+    const StoreResult result = m_playlist.load(m_store);
+    if (row >= 0 && row < entryCount())
+        selectRow(row);
     emit loaded(result);
     return result;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "playlist/playlist.h"
+#include "playlist/playlisthistory.h"
 #include "playlist/playliststore.h"
 
 #include <QItemSelectionModel>
@@ -19,6 +20,8 @@ public:
     explicit PlaylistSession(const QString &folder, QObject *parent = nullptr);
 
     PlaylistStore &store() { return m_store; }
+    // Every change written to songs.ini by the run's commands, to undo.
+    PlaylistHistory &history() { return m_history; }
     const PlaylistStore &store() const { return m_store; }
     const Playlist &playlist() const { return m_playlist; }
     const PathTable &songs() const { return m_playlist.songs(); }
@@ -36,6 +39,10 @@ public:
     // Reads songs.ini into the list again, emptying the list (and so its
     // selection) first when clearFirst; the start's first load appends.
     StoreResult reload(bool clearFirst);
+    // Reads songs.ini into the emptied list and selects row (none when it
+    // is not there) before loaded() is told, so that what follows the
+    // playing song is worked out once, from the new order.
+    StoreResult reloadSelecting(int row);
 
 signals:
     // After every reload, with what the read came to.
@@ -46,4 +53,5 @@ private:
     PlaylistStore m_store;
     Playlist m_playlist;
     QItemSelectionModel m_selection;
+    PlaylistHistory m_history;
 };

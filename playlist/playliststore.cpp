@@ -217,10 +217,63 @@ StoreResult PlaylistStore::read(std::vector<QByteArray> &lines, int maxLines) co
 
 StoreResult PlaylistStore::replace(const QByteArray &content)
 {
+    return rework([&](const QByteArray &, bool, QByteArray &next, bool &keep) {
+        next = content;
+        keep = true;
+        return StoreResult{};
+    });
+}
+
+StoreResult PlaylistStore::rework(const Rework &change)
+{
     WriteLock lock(*this);
     if (!lock.result.ok())
         return lock.result;
-    return write(content);
+    QByteArray data;
+    bool exists = false;
+    if (StoreResult result = readAll(data, exists); !result.ok())
+        return result;
+    QByteArray next;
+    bool keep = true;
+    if (StoreResult refused = change(data, exists, next, keep); !refused.ok())
+        return refused;
+    if (keep == exists && (!keep || next == data))
+        return {};
+    if (keep)
+        return write(data, exists, next);
+    const QByteArray target = QFile::encodeName(filePath());
+    if (::unlink(target.constData()) != 0 && errno != ENOENT)
+        return systemFailure(filePath(), errno);
+    tell(exists, data, false, QByteArray());
+    return {};
+}
+
+void PlaylistStore::tell(bool existed, const QByteArray &before, bool exists, const QByteArray &after) const
+{
+    if (m_observer)
+        m_observer(PlaylistFileChange{existed, before, exists, after});
+}
+
+QByteArray PlaylistStore::joinLines(const std::vector<QByteArray> &lines)
+{
+    qsizetype size = 0;
+    for (const QByteArray &line : lines)
+        size += line.size() + LineEnd.size();
+    QByteArray data;
+    data.reserve(size);
+    for (const QByteArray &line : lines)
+        data.append(line).append(LineEnd);
+    return data;
+}
+
+qsizetype PlaylistStore::linesEnd(const QByteArray &data, int lines)
+{
+    qsizetype start = 0;
+    for (int i = 0; i < lines && start < data.size(); ++i) {
+        const qsizetype end = data.indexOf('\n', start);
+        start = end < 0 ? data.size() : end + 1;
+    }
+    return start;
 }
 
 PlaylistStore::WriteTarget PlaylistStore::writeTarget() const
@@ -281,12 +334,15 @@ StoreResult PlaylistStore::commit(const WriteTarget &t)
     return {};
 }
 
-StoreResult PlaylistStore::write(const QByteArray &content)
+StoreResult PlaylistStore::write(const QByteArray &before, bool existed, const QByteArray &content)
 {
     const WriteTarget target = writeTarget();
     if (StoreResult written = writeTemp(target, content); !written.ok())
         return written;
-    return commit(target);
+    StoreResult committed = commit(target);
+    if (committed.ok())
+        tell(existed, before, true, content);
+    return committed;
 }
 
 StoreResult PlaylistStore::append(const std::vector<QByteArray> &lines)
@@ -298,10 +354,11 @@ StoreResult PlaylistStore::append(const std::vector<QByteArray> &lines)
     bool exists = false;
     if (StoreResult result = readAll(data, exists); !result.ok())
         return result;
+    const QByteArray before = data;
     terminate(data);
     for (const QByteArray &line : lines)
         data.append(line).append(LineEnd);
-    return write(data);
+    return write(before, exists, data);
 }
 
 StoreResult PlaylistStore::lineBreakRefusal()
@@ -345,7 +402,7 @@ StoreResult PlaylistStore::remove(int position, const QByteArray &target)
         if (i != skip)
             kept.append(lines[i]).append(LineEnd);
     }
-    return write(kept);
+    return write(data, exists, kept);
 }
 
 StoreResult PlaylistStore::clear()
@@ -353,8 +410,15 @@ StoreResult PlaylistStore::clear()
     WriteLock lock(*this);
     if (!lock.result.ok())
         return lock.result;
+    // Read first, so that the change can be told; a file that cannot be
+    // read goes all the same.
+    QByteArray data;
+    bool exists = false;
+    const bool read = readAll(data, exists).ok();
     const QByteArray target = QFile::encodeName(filePath());
     if (::unlink(target.constData()) != 0 && errno != ENOENT)
         return systemFailure(filePath(), errno);
+    if (read && exists)
+        tell(true, data, false, QByteArray());
     return {};
 }

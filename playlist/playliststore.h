@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 // What a read or a change of the playlist file came to.
@@ -15,6 +16,15 @@ struct StoreResult
     bool ok() const { return reason.isEmpty(); }
     // "file: reason", for a message.
     QString error() const { return file.isEmpty() ? reason : file + QLatin1String(": ") + reason; }
+};
+
+// One change of songs.ini as it was written: the file before and after.
+struct PlaylistFileChange
+{
+    bool existedBefore = false;
+    QByteArray before;
+    bool existsAfter = false;
+    QByteArray after;
 };
 
 // The one owner of songs.ini in a folder: one full path per line, written
@@ -57,9 +67,26 @@ public:
     StoreResult clear();
     // Replaces songs.ini with content.
     StoreResult replace(const QByteArray &content);
+    // What a rework makes of the file as it is now (current, and whether it
+    // exists): the new content in next, and in keep whether the file stays
+    // (false: removed). A result that is not ok refuses, and nothing is written.
+    using Rework = std::function<StoreResult(const QByteArray &current, bool exists, QByteArray &next, bool &keep)>;
+    // Reads, reworks and writes the file under the lock, so that nothing
+    // another program wrote meanwhile is lost; what rework leaves as it was
+    // is not written.
+    StoreResult rework(const Rework &change);
+    // Told of every change written, with the lock still held.
+    void setChangeObserver(std::function<void(const PlaylistFileChange &)> observer)
+    {
+        m_observer = std::move(observer);
+    }
 
     // At most maxLines lines of data; the rest is left unread.
     static std::vector<QByteArray> splitLines(const QByteArray &data, int maxLines);
+    // Each line with a CR LF after it.
+    static QByteArray joinLines(const std::vector<QByteArray> &lines);
+    // Where the data after its first lines lines begins (its size when it has no more).
+    static qsizetype linesEnd(const QByteArray &data, int lines);
     static bool hasLineBreak(const QByteArray &path);
     // What append() says of a path that holds a line break.
     static StoreResult lineBreakRefusal();
@@ -77,10 +104,12 @@ private:
     StoreResult readAll(QByteArray &data, bool &exists) const;
     // With the lock held: the temporary file written and flushed in full,
     // then renamed over the target and the folder flushed.
-    StoreResult write(const QByteArray &content);
+    StoreResult write(const QByteArray &before, bool existed, const QByteArray &content);
+    void tell(bool existed, const QByteArray &before, bool exists, const QByteArray &after) const;
     WriteTarget writeTarget() const;
     StoreResult writeTemp(const WriteTarget &target, const QByteArray &content);
     StoreResult commit(const WriteTarget &target);
 
     QString m_folder;
+    std::function<void(const PlaylistFileChange &)> m_observer;
 };

@@ -16,7 +16,7 @@ packages=(g++ make cmake pkg-config qt6-base-dev qt6-qpa-plugins qt6-tools-dev q
 if [[ " $* " == *" --tests "* ]]; then
   packages+=(xvfb xauth openbox x11-utils libxcb1-dev clang libclang-rt-14-dev
              desktop-file-utils appstream dpkg-dev dbus playerctl lintian man-db python3
-             icecast2 gstreamer1.0-tools)
+             icecast2 gstreamer1.0-tools xdotool gir1.2-atspi-2.0 at-spi2-core netpbm)
 fi
 
 if [[ " $* " == *" --list "* ]]; then

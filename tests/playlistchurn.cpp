@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Changes a playlist without end until it is killed: appends a song, deletes
 // an entry, adds a folder, over and over.  playlistchurn PROGRAMFOLDER SONGFOLDER
+// With "sort" in place of SONGFOLDER it sorts, reverses and shuffles the list
+// instead, as the list's commands do.
 #include "playlist/folderscan.h"
+#include "playlist/playlistarranger.h"
+#include "playlist/playlistsession.h"
 #include "playlist/playliststore.h"
 
 #include <QCoreApplication>
@@ -9,14 +13,39 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     if (argc != 3)
         return 2;
-    PlaylistStore store(QString::fromLocal8Bit(argv[1]));
     const QByteArray songs(argv[2]);
+    if (songs == "sort") {
+        PlaylistSession session(QString::fromLocal8Bit(argv[1]));
+        PlaylistArranger arranger(session);
+        QObject::connect(&arranger, &PlaylistArranger::message, [](const QString &text) {
+            std::fprintf(stderr, "%s\n", qPrintable(text));
+            std::exit(1);
+        });
+        session.reload(true);
+        std::fputs("ready\n", stdout);
+        std::fflush(stdout);
+        for (unsigned i = 0;; ++i) {
+            switch (i % 3) {
+            case 0:
+                arranger.sort(SortField::FileName, {});
+                break;
+            case 1:
+                arranger.reverse();
+                break;
+            default:
+                arranger.shuffle();
+                break;
+            }
+        }
+    }
+    PlaylistStore store(QString::fromLocal8Bit(argv[1]));
     std::fputs("ready\n", stdout);
     std::fflush(stdout);
     for (unsigned i = 0;; ++i) {

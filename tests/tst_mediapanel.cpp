@@ -22,6 +22,7 @@ private slots:
     void aNewSongIsNoReturnOfTheOutput();
     void aStreamShowsItsBufferAndItsWayBack_data();
     void aStreamShowsItsBufferAndItsWayBack();
+    void anActivityStandsInForTheState();
 
 private:
     PlaybackStatus begun(const QByteArray &song, int entry = 0, int count = 0, const QByteArray &list = {});
@@ -165,6 +166,19 @@ void TestMediaPanel::aStreamShowsItsBufferAndItsWayBack()
     QCOMPARE(m_panel->status(), shown);
     // A stream has no length: only its elapsed time is on show.
     QCOMPARE(m_panel->findChild<QLabel *>(QStringLiteral("time"))->text(), QStringLiteral("0:00"));
+}
+
+void TestMediaPanel::anActivityStandsInForTheState()
+{
+    auto *line = m_panel->findChild<QLabel *>(QStringLiteral("status"));
+    QCOMPARE(line->text(), QStringLiteral("Stopped"));
+    m_panel->showActivity(QStringLiteral("Tags 40%"));
+    QCOMPARE(line->text(), QStringLiteral("Tags 40%"));
+    m_media->play(); // the state changes meanwhile: the activity stays on show
+    QCOMPARE(line->text(), QStringLiteral("Tags 40%"));
+    QCOMPARE(m_panel->status(), QStringLiteral("Playing"));
+    m_panel->showActivity(QString());
+    QCOMPARE(line->text(), QStringLiteral("Playing"));
 }
 
 QTEST_MAIN(TestMediaPanel)

@@ -171,6 +171,29 @@ Try &apos;%1 --help&apos;.
     </message>
 </context>
 <context>
+    <name>JumpToSongWindow</name>
+    <message>
+        <source>Jump to Song</source>
+        <translation>Zu Lied springen</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>Suche</translation>
+    </message>
+    <message>
+        <source>Words of the song</source>
+        <translation>Wörter des Liedes</translation>
+    </message>
+    <message>
+        <source>Matching songs</source>
+        <translation>Passende Lieder</translation>
+    </message>
+    <message>
+        <source>No song matches.</source>
+        <translation>Kein Lied passt.</translation>
+    </message>
+</context>
+<context>
     <name>ListPlayer</name>
     <message>
         <source>Cannot play %1: %2</source>
@@ -433,6 +456,103 @@ Try &apos;%1 --help&apos;.
     </message>
 </context>
 <context>
+    <name>PlaylistActions</name>
+    <message>
+        <source>Move Up</source>
+        <translation>Nach oben verschieben</translation>
+    </message>
+    <message>
+        <source>Move Down</source>
+        <translation>Nach unten verschieben</translation>
+    </message>
+    <message>
+        <source>Move to Top</source>
+        <translation>An den Anfang verschieben</translation>
+    </message>
+    <message>
+        <source>Move to End</source>
+        <translation>Ans Ende verschieben</translation>
+    </message>
+    <message>
+        <source>Playlist menu</source>
+        <translation>Menü der Wiedergabeliste</translation>
+    </message>
+    <message>
+        <source>Files %1%</source>
+        <translation>Dateien %1 %</translation>
+    </message>
+</context>
+<context>
+    <name>PlaylistArranger</name>
+    <message>
+        <source>another program changed the playlist since it was read. It is shown as it is now; nothing was changed.</source>
+        <translation>ein anderes Programm hat die Wiedergabeliste geändert, seit sie gelesen wurde. Sie wird nun so gezeigt, wie sie ist; nichts wurde geändert.</translation>
+    </message>
+</context>
+<context>
+    <name>PlaylistContextMenu</name>
+    <message>
+        <source>Playlist menu</source>
+        <translation>Menü der Wiedergabeliste</translation>
+    </message>
+    <message>
+        <source>Jump to Song…</source>
+        <translation>Zu Lied springen…</translation>
+    </message>
+    <message>
+        <source>Sort by</source>
+        <translation>Sortieren nach</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>Titel</translation>
+    </message>
+    <message>
+        <source>Artist</source>
+        <translation>Interpret</translation>
+    </message>
+    <message>
+        <source>Album</source>
+        <translation>Album</translation>
+    </message>
+    <message>
+        <source>Track Number</source>
+        <translation>Titelnummer</translation>
+    </message>
+    <message>
+        <source>File Name</source>
+        <translation>Dateiname</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>Pfad</translation>
+    </message>
+    <message>
+        <source>Reverse Order</source>
+        <translation>Reihenfolge umkehren</translation>
+    </message>
+    <message>
+        <source>Shuffle List</source>
+        <translation>Liste mischen</translation>
+    </message>
+    <message>
+        <source>Remove Duplicates</source>
+        <translation>Doppelte entfernen</translation>
+    </message>
+    <message>
+        <source>Remove Missing Files</source>
+        <translation>Fehlende Dateien entfernen</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Rückgängig</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>Wiederholen</translation>
+    </message>
+</context>
+<context>
     <name>PlaylistEditor</name>
     <message>
         <source>The song was not added to the playlist. %1</source>
@@ -494,6 +614,104 @@ Try &apos;%1 --help&apos;.
     <message>
         <source>%1 lists more than the playlist can hold; the rest was not added.</source>
         <translation>%1 enthält mehr, als die Wiedergabeliste fassen kann; der Rest wurde nicht hinzugefügt.</translation>
+    </message>
+</context>
+<context>
+    <name>PlaylistHistory</name>
+    <message>
+        <source>Open</source>
+        <translation>Öffnen</translation>
+    </message>
+    <message>
+        <source>Add Folder</source>
+        <translation>Ordner hinzufügen</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Clear List</source>
+        <translation>Liste leeren</translation>
+    </message>
+    <message>
+        <source>Drop</source>
+        <translation>Ablegen</translation>
+    </message>
+    <message>
+        <source>Add Songs</source>
+        <translation>Lieder hinzufügen</translation>
+    </message>
+    <message>
+        <source>Move</source>
+        <translation>Verschieben</translation>
+    </message>
+    <message>
+        <source>Sort by Title</source>
+        <translation>Nach Titel sortieren</translation>
+    </message>
+    <message>
+        <source>Sort by Artist</source>
+        <translation>Nach Interpret sortieren</translation>
+    </message>
+    <message>
+        <source>Sort by Album</source>
+        <translation>Nach Album sortieren</translation>
+    </message>
+    <message>
+        <source>Sort by Track Number</source>
+        <translation>Nach Titelnummer sortieren</translation>
+    </message>
+    <message>
+        <source>Sort by File Name</source>
+        <translation>Nach Dateiname sortieren</translation>
+    </message>
+    <message>
+        <source>Sort by Path</source>
+        <translation>Nach Pfad sortieren</translation>
+    </message>
+    <message>
+        <source>Reverse Order</source>
+        <translation>Reihenfolge umkehren</translation>
+    </message>
+    <message>
+        <source>Shuffle List</source>
+        <translation>Liste mischen</translation>
+    </message>
+    <message>
+        <source>Remove Duplicates</source>
+        <translation>Doppelte entfernen</translation>
+    </message>
+    <message>
+        <source>Remove Missing Files</source>
+        <translation>Fehlende Dateien entfernen</translation>
+    </message>
+    <message>
+        <source>Undo %1</source>
+        <translation>%1 rückgängig machen</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Rückgängig</translation>
+    </message>
+    <message>
+        <source>Redo %1</source>
+        <translation>%1 wiederholen</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>Wiederholen</translation>
+    </message>
+    <message>
+        <source>another program changed the playlist since, so &quot;%1&quot; would undo its change too. Nothing was changed.</source>
+        <translation>ein anderes Programm hat die Wiedergabeliste seither geändert, „%1“ würde also auch dessen Änderung rückgängig machen. Nichts wurde geändert.</translation>
+    </message>
+</context>
+<context>
+    <name>PlaylistSorter</name>
+    <message>
+        <source>Tags %1%</source>
+        <translation>Tags %1 %</translation>
     </message>
 </context>
 <context>

@@ -171,6 +171,29 @@ Pruebe «%1 --help».
     </message>
 </context>
 <context>
+    <name>JumpToSongWindow</name>
+    <message>
+        <source>Jump to Song</source>
+        <translation>Saltar a canción</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>Buscar</translation>
+    </message>
+    <message>
+        <source>Words of the song</source>
+        <translation>Palabras de la canción</translation>
+    </message>
+    <message>
+        <source>Matching songs</source>
+        <translation>Canciones que coinciden</translation>
+    </message>
+    <message>
+        <source>No song matches.</source>
+        <translation>Ninguna canción coincide.</translation>
+    </message>
+</context>
+<context>
     <name>ListPlayer</name>
     <message>
         <source>Cannot play %1: %2</source>
@@ -433,6 +456,103 @@ Pruebe «%1 --help».
     </message>
 </context>
 <context>
+    <name>PlaylistActions</name>
+    <message>
+        <source>Move Up</source>
+        <translation>Subir</translation>
+    </message>
+    <message>
+        <source>Move Down</source>
+        <translation>Bajar</translation>
+    </message>
+    <message>
+        <source>Move to Top</source>
+        <translation>Mover al principio</translation>
+    </message>
+    <message>
+        <source>Move to End</source>
+        <translation>Mover al final</translation>
+    </message>
+    <message>
+        <source>Playlist menu</source>
+        <translation>Menú de la lista de reproducción</translation>
+    </message>
+    <message>
+        <source>Files %1%</source>
+        <translation>Archivos %1 %</translation>
+    </message>
+</context>
+<context>
+    <name>PlaylistArranger</name>
+    <message>
+        <source>another program changed the playlist since it was read. It is shown as it is now; nothing was changed.</source>
+        <translation>otro programa ha cambiado la lista de reproducción desde que se leyó. Se muestra tal como está ahora; no se ha cambiado nada.</translation>
+    </message>
+</context>
+<context>
+    <name>PlaylistContextMenu</name>
+    <message>
+        <source>Playlist menu</source>
+        <translation>Menú de la lista de reproducción</translation>
+    </message>
+    <message>
+        <source>Jump to Song…</source>
+        <translation>Saltar a canción…</translation>
+    </message>
+    <message>
+        <source>Sort by</source>
+        <translation>Ordenar por</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>Título</translation>
+    </message>
+    <message>
+        <source>Artist</source>
+        <translation>Artista</translation>
+    </message>
+    <message>
+        <source>Album</source>
+        <translation>Álbum</translation>
+    </message>
+    <message>
+        <source>Track Number</source>
+        <translation>Número de pista</translation>
+    </message>
+    <message>
+        <source>File Name</source>
+        <translation>Nombre de archivo</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>Ruta</translation>
+    </message>
+    <message>
+        <source>Reverse Order</source>
+        <translation>Invertir el orden</translation>
+    </message>
+    <message>
+        <source>Shuffle List</source>
+        <translation>Mezclar la lista</translation>
+    </message>
+    <message>
+        <source>Remove Duplicates</source>
+        <translation>Quitar duplicados</translation>
+    </message>
+    <message>
+        <source>Remove Missing Files</source>
+        <translation>Quitar archivos que faltan</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Deshacer</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>Rehacer</translation>
+    </message>
+</context>
+<context>
     <name>PlaylistEditor</name>
     <message>
         <source>The song was not added to the playlist. %1</source>
@@ -494,6 +614,104 @@ Pruebe «%1 --help».
     <message>
         <source>%1 lists more than the playlist can hold; the rest was not added.</source>
         <translation>%1 contiene más de lo que cabe en la lista de reproducción; el resto no se añadió.</translation>
+    </message>
+</context>
+<context>
+    <name>PlaylistHistory</name>
+    <message>
+        <source>Open</source>
+        <translation>Abrir</translation>
+    </message>
+    <message>
+        <source>Add Folder</source>
+        <translation>Añadir carpeta</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Eliminar</translation>
+    </message>
+    <message>
+        <source>Clear List</source>
+        <translation>Vaciar lista</translation>
+    </message>
+    <message>
+        <source>Drop</source>
+        <translation>Soltar</translation>
+    </message>
+    <message>
+        <source>Add Songs</source>
+        <translation>Añadir canciones</translation>
+    </message>
+    <message>
+        <source>Move</source>
+        <translation>Mover</translation>
+    </message>
+    <message>
+        <source>Sort by Title</source>
+        <translation>Ordenar por título</translation>
+    </message>
+    <message>
+        <source>Sort by Artist</source>
+        <translation>Ordenar por artista</translation>
+    </message>
+    <message>
+        <source>Sort by Album</source>
+        <translation>Ordenar por álbum</translation>
+    </message>
+    <message>
+        <source>Sort by Track Number</source>
+        <translation>Ordenar por número de pista</translation>
+    </message>
+    <message>
+        <source>Sort by File Name</source>
+        <translation>Ordenar por nombre de archivo</translation>
+    </message>
+    <message>
+        <source>Sort by Path</source>
+        <translation>Ordenar por ruta</translation>
+    </message>
+    <message>
+        <source>Reverse Order</source>
+        <translation>Invertir el orden</translation>
+    </message>
+    <message>
+        <source>Shuffle List</source>
+        <translation>Mezclar la lista</translation>
+    </message>
+    <message>
+        <source>Remove Duplicates</source>
+        <translation>Quitar duplicados</translation>
+    </message>
+    <message>
+        <source>Remove Missing Files</source>
+        <translation>Quitar archivos que faltan</translation>
+    </message>
+    <message>
+        <source>Undo %1</source>
+        <translation>Deshacer %1</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Deshacer</translation>
+    </message>
+    <message>
+        <source>Redo %1</source>
+        <translation>Rehacer %1</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>Rehacer</translation>
+    </message>
+    <message>
+        <source>another program changed the playlist since, so &quot;%1&quot; would undo its change too. Nothing was changed.</source>
+        <translation>otro programa ha cambiado la lista de reproducción desde entonces, así que «%1» desharía también su cambio. No se ha cambiado nada.</translation>
+    </message>
+</context>
+<context>
+    <name>PlaylistSorter</name>
+    <message>
+        <source>Tags %1%</source>
+        <translation>Etiq. %1 %</translation>
     </message>
 </context>
 <context>

@@ -171,6 +171,29 @@ Essayez « %1 --help ».
     </message>
 </context>
 <context>
+    <name>JumpToSongWindow</name>
+    <message>
+        <source>Jump to Song</source>
+        <translation>Aller au morceau</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>Recherche</translation>
+    </message>
+    <message>
+        <source>Words of the song</source>
+        <translation>Mots du morceau</translation>
+    </message>
+    <message>
+        <source>Matching songs</source>
+        <translation>Morceaux trouvés</translation>
+    </message>
+    <message>
+        <source>No song matches.</source>
+        <translation>Aucun morceau ne correspond.</translation>
+    </message>
+</context>
+<context>
     <name>ListPlayer</name>
     <message>
         <source>Cannot play %1: %2</source>
@@ -433,6 +456,103 @@ Essayez « %1 --help ».
     </message>
 </context>
 <context>
+    <name>PlaylistActions</name>
+    <message>
+        <source>Move Up</source>
+        <translation>Monter</translation>
+    </message>
+    <message>
+        <source>Move Down</source>
+        <translation>Descendre</translation>
+    </message>
+    <message>
+        <source>Move to Top</source>
+        <translation>Placer en tête</translation>
+    </message>
+    <message>
+        <source>Move to End</source>
+        <translation>Placer à la fin</translation>
+    </message>
+    <message>
+        <source>Playlist menu</source>
+        <translation>Menu de la liste de lecture</translation>
+    </message>
+    <message>
+        <source>Files %1%</source>
+        <translation>Fichiers %1 %</translation>
+    </message>
+</context>
+<context>
+    <name>PlaylistArranger</name>
+    <message>
+        <source>another program changed the playlist since it was read. It is shown as it is now; nothing was changed.</source>
+        <translation>un autre programme a modifié la liste de lecture depuis sa lecture. Elle est affichée telle qu’elle est maintenant ; rien n’a été modifié.</translation>
+    </message>
+</context>
+<context>
+    <name>PlaylistContextMenu</name>
+    <message>
+        <source>Playlist menu</source>
+        <translation>Menu de la liste de lecture</translation>
+    </message>
+    <message>
+        <source>Jump to Song…</source>
+        <translation>Aller au morceau…</translation>
+    </message>
+    <message>
+        <source>Sort by</source>
+        <translation>Trier par</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>Titre</translation>
+    </message>
+    <message>
+        <source>Artist</source>
+        <translation>Artiste</translation>
+    </message>
+    <message>
+        <source>Album</source>
+        <translation>Album</translation>
+    </message>
+    <message>
+        <source>Track Number</source>
+        <translation>Numéro de piste</translation>
+    </message>
+    <message>
+        <source>File Name</source>
+        <translation>Nom de fichier</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>Chemin</translation>
+    </message>
+    <message>
+        <source>Reverse Order</source>
+        <translation>Inverser l’ordre</translation>
+    </message>
+    <message>
+        <source>Shuffle List</source>
+        <translation>Mélanger la liste</translation>
+    </message>
+    <message>
+        <source>Remove Duplicates</source>
+        <translation>Supprimer les doublons</translation>
+    </message>
+    <message>
+        <source>Remove Missing Files</source>
+        <translation>Supprimer les fichiers manquants</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>Rétablir</translation>
+    </message>
+</context>
+<context>
     <name>PlaylistEditor</name>
     <message>
         <source>The song was not added to the playlist. %1</source>
@@ -494,6 +614,104 @@ Essayez « %1 --help ».
     <message>
         <source>%1 lists more than the playlist can hold; the rest was not added.</source>
         <translation>%1 contient plus d&apos;entrées que la liste de lecture ne peut en contenir ; le reste n&apos;a pas été ajouté.</translation>
+    </message>
+</context>
+<context>
+    <name>PlaylistHistory</name>
+    <message>
+        <source>Open</source>
+        <translation>Ouvrir</translation>
+    </message>
+    <message>
+        <source>Add Folder</source>
+        <translation>Ajouter un dossier</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Supprimer</translation>
+    </message>
+    <message>
+        <source>Clear List</source>
+        <translation>Vider la liste</translation>
+    </message>
+    <message>
+        <source>Drop</source>
+        <translation>Dépôt</translation>
+    </message>
+    <message>
+        <source>Add Songs</source>
+        <translation>Ajouter des morceaux</translation>
+    </message>
+    <message>
+        <source>Move</source>
+        <translation>Déplacer</translation>
+    </message>
+    <message>
+        <source>Sort by Title</source>
+        <translation>Trier par titre</translation>
+    </message>
+    <message>
+        <source>Sort by Artist</source>
+        <translation>Trier par artiste</translation>
+    </message>
+    <message>
+        <source>Sort by Album</source>
+        <translation>Trier par album</translation>
+    </message>
+    <message>
+        <source>Sort by Track Number</source>
+        <translation>Trier par numéro de piste</translation>
+    </message>
+    <message>
+        <source>Sort by File Name</source>
+        <translation>Trier par nom de fichier</translation>
+    </message>
+    <message>
+        <source>Sort by Path</source>
+        <translation>Trier par chemin</translation>
+    </message>
+    <message>
+        <source>Reverse Order</source>
+        <translation>Inverser l’ordre</translation>
+    </message>
+    <message>
+        <source>Shuffle List</source>
+        <translation>Mélanger la liste</translation>
+    </message>
+    <message>
+        <source>Remove Duplicates</source>
+        <translation>Supprimer les doublons</translation>
+    </message>
+    <message>
+        <source>Remove Missing Files</source>
+        <translation>Supprimer les fichiers manquants</translation>
+    </message>
+    <message>
+        <source>Undo %1</source>
+        <translation>Annuler : %1</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Redo %1</source>
+        <translation>Rétablir : %1</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>Rétablir</translation>
+    </message>
+    <message>
+        <source>another program changed the playlist since, so &quot;%1&quot; would undo its change too. Nothing was changed.</source>
+        <translation>un autre programme a modifié la liste de lecture depuis, « %1 » annulerait donc aussi sa modification. Rien n’a été modifié.</translation>
+    </message>
+</context>
+<context>
+    <name>PlaylistSorter</name>
+    <message>
+        <source>Tags %1%</source>
+        <translation>Tags %1 %</translation>
     </message>
 </context>
 <context>
