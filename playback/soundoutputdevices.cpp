@@ -9,12 +9,17 @@
 #include <gst/gst.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace {
 
 // How often the monitor's thread wakes to see whether it is still wanted.
 constexpr GstClockTime WakeEvery = 200 * GST_MSECOND;
+// How long the end of the watch is waited for as the owner goes.
+constexpr std::chrono::milliseconds EndWait{500};
 
 QList<SoundOutputDevice> pulseOutputs(GstDeviceMonitor *monitor)
 {
@@ -43,14 +48,25 @@ struct SoundOutputDevices::Link
 {
     std::atomic<bool> ended{false};
     QPointer<SoundOutputDevices> owner; // the main thread's only
+    std::mutex lock;
+    std::condition_variable finished;
+    GstBus *bus = nullptr; // the monitor's, while it watches: woken through it
+    bool done = false;
 };
 
 SoundOutputDevices::SoundOutputDevices(QObject *parent) : QObject(parent) {}
 
 SoundOutputDevices::~SoundOutputDevices()
 {
-    if (m_link)
-        m_link->ended = true;
+    if (!m_link)
+        return;
+    m_link->ended = true;
+    // Its end is waited for a little, so that the program does not end under
+    // it; a sound server that does not answer holds it, and it is left.
+    std::unique_lock locked(m_link->lock);
+    if (m_link->bus)
+        gst_bus_post(m_link->bus, gst_message_new_application(nullptr, gst_structure_new_empty("wake")));
+    m_link->finished.wait_for(locked, EndWait, [this] { return m_link->done; });
 }
 
 void SoundOutputDevices::start()
@@ -60,9 +76,17 @@ void SoundOutputDevices::start()
     m_link = std::make_shared<Link>();
     m_link->owner = this;
     std::thread([link = m_link] {
+        const auto finish = [&link] {
+            std::lock_guard locked(link->lock);
+            link->done = true;
+            link->finished.notify_all();
+        };
         const auto tell = [&link](const QList<SoundOutputDevice> &devices) {
+            QCoreApplication *app = QCoreApplication::instance();
+            if (!app || link->ended)
+                return;
             QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
+                app,
                 [link, devices] {
                     if (link->owner)
                         link->owner->take(devices);
@@ -71,6 +95,7 @@ void SoundOutputDevices::start()
         };
         if (!startGStreamer()) {
             tell({});
+            finish();
             return;
         }
         GstDeviceMonitor *monitor = gst_device_monitor_new();
@@ -81,22 +106,35 @@ void SoundOutputDevices::start()
             qCInfo(lcEngine) << "GStreamer's device monitor finds no sound outputs";
             gst_object_unref(monitor);
             tell({});
+            finish();
             return;
         }
         tell(pulseOutputs(monitor));
         GstBus *bus = gst_device_monitor_get_bus(monitor);
+        {
+            std::lock_guard locked(link->lock);
+            link->bus = bus;
+        }
         while (!link->ended) {
             GstMessage *message = gst_bus_timed_pop_filtered(
                 bus, WakeEvery,
-                GstMessageType(GST_MESSAGE_DEVICE_ADDED | GST_MESSAGE_DEVICE_REMOVED | GST_MESSAGE_DEVICE_CHANGED));
+                GstMessageType(GST_MESSAGE_DEVICE_ADDED | GST_MESSAGE_DEVICE_REMOVED | GST_MESSAGE_DEVICE_CHANGED
+                               | GST_MESSAGE_APPLICATION));
             if (!message)
                 continue;
+            const bool device = GST_MESSAGE_TYPE(message) != GST_MESSAGE_APPLICATION;
             gst_message_unref(message);
-            tell(pulseOutputs(monitor));
+            if (device)
+                tell(pulseOutputs(monitor));
+        }
+        {
+            std::lock_guard locked(link->lock);
+            link->bus = nullptr;
         }
         gst_object_unref(bus);
         gst_device_monitor_stop(monitor);
         gst_object_unref(monitor);
+        finish();
     }).detach();
 }
 

@@ -17,7 +17,7 @@ class SoundOutputDevices : public QObject
     Q_OBJECT
 public:
     explicit SoundOutputDevices(QObject *parent = nullptr);
-    // The monitor's thread ends on its own once it next wakes.
+    // Wakes the monitor's thread and waits a little for its end.
     ~SoundOutputDevices() override;
 
     // Starts watching; once.
