@@ -26,6 +26,7 @@ struct Gate
     bool shut = false;
     int waiting = 0;             // state changes held at the gate
     std::atomic<int> sinks{0};   // stuck sinks alive
+    std::atomic<GstElement *> sink{nullptr}; // the last one made, while alive
 
     void close()
     {
@@ -72,6 +73,8 @@ gboolean sendEventAtGate(GstElement *element, GstEvent *event)
 
 void finalizeStuckSink(GObject *object)
 {
+    GstElement *self = GST_ELEMENT(object);
+    gate.sink.compare_exchange_strong(self, nullptr);
     --gate.sinks;
     G_OBJECT_CLASS(fakeSinkClass)->finalize(object);
 }
@@ -84,9 +87,20 @@ void initStuckSinkClass(gpointer klass, gpointer)
     G_OBJECT_CLASS(klass)->finalize = finalizeStuckSink;
 }
 
-void initStuckSink(GTypeInstance *, gpointer)
+void initStuckSink(GTypeInstance *instance, gpointer)
 {
+    gate.sink = GST_ELEMENT(instance);
     ++gate.sinks;
+}
+
+// Whether the sink has come to state, with no change under way: a pause
+// completes on a streaming thread, which the gate would hold instead.
+bool sinkSettledAt(GstState state)
+{
+    GstElement *sink = gate.sink;
+    GstState now = GST_STATE_VOID_PENDING;
+    GstState pending = GST_STATE_VOID_PENDING;
+    return sink && gst_element_get_state(sink, &now, &pending, 0) == GST_STATE_CHANGE_SUCCESS && now == state;
 }
 
 GstElement *makeStuckSink()
@@ -166,6 +180,7 @@ void TestStuckOutput::aStuckOutputCostsNoSong()
     if (call == QLatin1String("resume")) {
         media.pause();
         QCOMPARE(media.state(), Playback::State::Paused);
+        QTRY_VERIFY_WITH_TIMEOUT(sinkSettledAt(GST_STATE_PAUSED), 10000);
     }
     const qint64 before = media.currentPosition();
 
