@@ -216,19 +216,6 @@ void PlayerSettings::readFlag(const char *key, bool *flag) const
         unreadable(from, key, found.toString());
 }
 
-QString PlayerSettings::resumeName(ResumeMode mode)
-{
-    switch (mode) {
-    case ResumeMode::Paused:
-        return QStringLiteral("paused");
-    case ResumeMode::Playing:
-        return QStringLiteral("playing");
-    case ResumeMode::Off:
-        break;
-    }
-    return QStringLiteral("off");
-}
-
 void PlayerSettings::setLoudness(const LoudnessSettings &settings)
 {
     const double preamp = qBound(-LoudnessSettings::MaxPreampDb, settings.preampDb, LoudnessSettings::MaxPreampDb);
@@ -296,7 +283,7 @@ QVariant PlayerSettings::currentValue(const QString &key) const
     if (key == QLatin1String(VolumeKey))
         return m_volume;
     if (key == QLatin1String(ResumeKey))
-        return resumeName(m_resume);
+        return resumeModeName(m_resume);
     if (key == QLatin1String(OutputKey))
         return m_output;
     if (key == QLatin1String(TrayIconKey))

@@ -63,7 +63,6 @@ public:
     // A longer description is no sound server's.
     static constexpr int MaxOutputLength = 512;
 
-    static QString resumeName(ResumeMode mode);
 
 private:
     PlayerSettings(const QString &file, const QStringList &defaults);

@@ -33,7 +33,6 @@ pulseaudio-utils, gstreamer1.0-pulseaudio, dbus, xdotool, openbox; with
 --shots, x11-apps and netpbm for the screenshots.
 """
 import argparse
-import array
 import os
 import shutil
 import subprocess
@@ -51,7 +50,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 from peerbench import own_bus  # noqa: E402
 from mprisflood import PLAYER, call, connect  # noqa: E402
-from soundserver import RATE, heard, stepped_tone  # noqa: E402
+import soundserver  # noqa: E402
+from soundserver import stepped_tone  # noqa: E402
 
 SONGS = {'first': 400, 'second': 1500}
 failures = []
@@ -73,55 +73,13 @@ def wait_until(test, timeout, step=0.05):
     return test()
 
 
-class Recorder:
-    """parec of one null sink's monitor, raw 16-bit mono."""
-
-    def __init__(self, env, sink):
-        self.samples = array.array('h')
-        self.lock = threading.Lock()
-        self.proc = subprocess.Popen(['parec', '-d', sink + '.monitor', '--latency-msec=10', '--format=s16le',
-                                      '--rate=%d' % RATE, '--channels=1', '--raw'], env=env,
-                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-        threading.Thread(target=self.read, daemon=True).start()
-
-    def read(self):
-        while True:
-            chunk = self.proc.stdout.read(882 * 2)
-            if not chunk:
-                return
-            part = array.array('h')
-            part.frombytes(chunk[:len(chunk) // 2 * 2])
-            with self.lock:
-                self.samples.extend(part)
-
-    def mark(self):
-        with self.lock:
-            return len(self.samples)
-
-    def loud_since(self, since):
-        """Whether any 100 ms since sample `since` holds one of the songs."""
-        with self.lock:
-            part = self.samples[since:]
-        return any(heard(part[i:i + RATE // 10]) for i in range(0, max(0, len(part) - RATE // 10), RATE // 20))
+class Recorder(soundserver.Recorder):
+    """parec of one null sink's monitor."""
 
     def first_sound_after(self, since, timeout):
         """Seconds from now until sound comes after sample `since`, or None."""
-        start = time.monotonic()
-        at = since
-        while time.monotonic() - start < timeout:
-            with self.lock:
-                window = self.samples[at:at + RATE // 10]
-            if len(window) < RATE // 10:
-                time.sleep(0.02)
-                continue
-            if heard(window):
-                return time.monotonic() - start
-            at += RATE // 20
-        return None
-
-    def close(self):
-        self.proc.terminate()
-        self.proc.wait()
+        found = self.wait_for_sound(since, timeout)
+        return found[0] if found else None
 
 
 WATCHER_XML = '''<node>

@@ -77,12 +77,12 @@ def heard(window):
 
 
 class Recorder:
-    """parec of the null sink's monitor, raw 16-bit mono, read as it comes."""
+    """parec of a null sink's monitor, raw 16-bit mono, read as it comes."""
 
-    def __init__(self, env):
+    def __init__(self, env, sink='rec'):
         self.samples = array.array('h')
         self.lock = threading.Lock()
-        self.proc = subprocess.Popen(['parec', '-d', 'rec.monitor', '--latency-msec=10', '--format=s16le',
+        self.proc = subprocess.Popen(['parec', '-d', sink + '.monitor', '--latency-msec=10', '--format=s16le',
                                       '--rate=%d' % RATE, '--channels=1', '--raw'], env=env, stdout=subprocess.PIPE,
                                      stderr=subprocess.DEVNULL)
         self.thread = threading.Thread(target=self.read, daemon=True)
@@ -101,6 +101,12 @@ class Recorder:
     def mark(self):
         with self.lock:
             return len(self.samples)
+
+    def loud_since(self, since):
+        """Whether any 100 ms since sample `since` holds one of the songs."""
+        with self.lock:
+            part = self.samples[since:]
+        return any(heard(part[i:i + RATE // 10]) for i in range(0, max(0, len(part) - RATE // 10), RATE // 20))
 
     def wait_for_sound(self, since, timeout, song=None):
         """(seconds waited, what is heard) once sound (of song, when given) comes after sample since, or None."""

@@ -53,15 +53,25 @@ std::optional<bool> flag(const QByteArray &text)
 
 } // namespace
 
+QString resumeModeName(ResumeMode mode)
+{
+    switch (mode) {
+    case ResumeMode::Paused:
+        return QStringLiteral("paused");
+    case ResumeMode::Playing:
+        return QStringLiteral("playing");
+    case ResumeMode::Off:
+        break;
+    }
+    return QStringLiteral("off");
+}
+
 std::optional<ResumeMode> resumeModeFromName(const QString &name)
 {
-    const QString n = name.trimmed().toLower();
-    if (n == QLatin1String("off"))
-        return ResumeMode::Off;
-    if (n == QLatin1String("paused"))
-        return ResumeMode::Paused;
-    if (n == QLatin1String("playing"))
-        return ResumeMode::Playing;
+    const QString text = name.trimmed().toLower();
+    for (const ResumeMode mode : {ResumeMode::Off, ResumeMode::Paused, ResumeMode::Playing})
+        if (text == resumeModeName(mode))
+            return mode;
     return std::nullopt;
 }
 

@@ -12,7 +12,9 @@
 // paused, or playing, at its place.
 enum class ResumeMode { Off, Paused, Playing };
 
-// The key's value as the settings file writes it (off, paused, playing).
+// The key's value as the settings file writes it (off, paused, playing),
+// and back, in any case and with blanks around it.
+QString resumeModeName(ResumeMode mode);
 std::optional<ResumeMode> resumeModeFromName(const QString &name);
 
 // Where the player was: the song, its entry and place, and what its file

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "playback/streamaddress.h"
 
+#include "playlist/streamurl.h"
+
 #include <QUrl>
 
 namespace {
@@ -26,21 +28,8 @@ QString stationHost(const QByteArray &url)
 
 QByteArray withoutUserInfo(const QByteArray &url)
 {
-    // Found by hand as well, so that an address QUrl refuses still loses them.
-    const qsizetype scheme = url.indexOf("://");
-    if (scheme < 0)
-        return url;
-    const qsizetype hostStart = scheme + 3;
-    qsizetype hostEnd = url.size();
-    for (const char end : {'/', '?', '#'}) {
-        const qsizetype at = url.indexOf(end, hostStart);
-        if (at >= 0 && at < hostEnd)
-            hostEnd = at;
-    }
-    const qsizetype at = url.lastIndexOf('@', hostEnd - 1);
-    if (at < hostStart)
-        return url;
-    return url.left(hostStart) + url.mid(at + 1);
+    // Latin-1 keeps every byte as it was.
+    return withoutUserInfo(QString::fromLatin1(url)).toLatin1();
 }
 
 QString withoutUserInfo(const QString &text, const QByteArray &url)

@@ -257,7 +257,7 @@ void TestPlayerSettings::desktopKeys()
     else
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
     const PlayerSettings settings(file);
-    QCOMPARE(PlayerSettings::resumeName(settings.resume()), resume);
+    QCOMPARE(resumeModeName(settings.resume()), resume);
     QCOMPARE(settings.trayIcon(), tray);
     QCOMPARE(settings.closeToTray(), closeToTray);
     QCOMPARE(settings.notify(), notify);
